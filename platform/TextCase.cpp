@@ -1,0 +1,29 @@
+#include "platform/TextCase.h"
+
+namespace {
+// A null text compares as the empty text, as the platform's functions do.
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+}  // namespace
+
+char UpperChar(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int CompareText(const char* a, const char* b) noexcept {
+  const unsigned char* left = reinterpret_cast<const unsigned char*>(OrEmpty(a));
+  const unsigned char* right = reinterpret_cast<const unsigned char*>(OrEmpty(b));
+  while (*left != 0 && *left == *right) {
+    ++left;
+    ++right;
+  }
+  return static_cast<int>(*left) - static_cast<int>(*right);
+}
+
+int CompareTextNoCase(const char* a, const char* b) noexcept {
+  const char* left = OrEmpty(a);
+  const char* right = OrEmpty(b);
+  while (*left != 0 && UpperChar(*left) == UpperChar(*right)) {
+    ++left;
+    ++right;
+  }
+  return static_cast<int>(static_cast<unsigned char>(UpperChar(*left))) -
+         static_cast<int>(static_cast<unsigned char>(UpperChar(*right)));
+}
