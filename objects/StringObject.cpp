@@ -11,7 +11,7 @@ const char kNul = '\0';
 
 int TextLength(const char* text) { return text != nullptr ? static_cast<int>(std::strlen(text)) : 0; }
 
-// A new buffer holding first[0..firstLength) then second[0..secondLength) and a NUL.
+// A new buffer of exactly the joined length + 1 holding the pieces in order and a NUL.
 char* JoinTexts(const char* first, int firstLength, const char* second, int secondLength,
                 const char* third = nullptr, int thirdLength = 0) {
   std::size_t size = static_cast<std::size_t>(firstLength) + secondLength + thirdLength + 1;
@@ -30,9 +30,10 @@ char* JoinTexts(const char* first, int firstLength, const char* second, int seco
 
 StringObject::StringObject() noexcept : text(nullptr), status(0), position(0) {}
 
-StringObject::StringObject(std::uint8_t status) noexcept : text(nullptr), status(status), position(0) {}
+StringObject::StringObject(std::uint8_t initialStatus) noexcept
+    : text(nullptr), status(initialStatus), position(0) {}
 
-StringObject::StringObject(const char* text) noexcept : text(nullptr), status(0), position(0) { Init(text); }
+StringObject::StringObject(const char* source) noexcept : text(nullptr), status(0), position(0) { Init(source); }
 
 StringObject::StringObject(const StringObject* other) noexcept
     : RefObject(other), text(nullptr), status(0), position(0) {
@@ -210,15 +211,13 @@ StringObject* StringObject::Mid(int start, int count) const {
   if (s < 0) s = 0;
   int n = count < length - s ? count : length - s;
   if (n < 0) n = 0;
-  char* buffer = JoinTexts(text + s, n, nullptr, 0);
-  if (buffer == nullptr) return new (std::nothrow) StringObject(std::uint8_t{1});
+  // The object first: when only the buffer fails, the caller still gets an
+  // answer, a string with status 1.
   StringObject* result = new (std::nothrow) StringObject();
-  if (result == nullptr) {
-    FreeBytes(buffer);
-    return nullptr;
-  }
-  result->Attach(buffer);
-  return result;
+  if (result == nullptr) return nullptr;
+  char* buffer = JoinTexts(text + s, n, nullptr, 0);
+  if (buffer == nullptr) return &result->SetStatus(1);
+  return &result->Attach(buffer);
 }
 
 StringObject* StringObject::Left(int count) const { return Mid(0, count); }

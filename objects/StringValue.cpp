@@ -27,8 +27,6 @@ StringValue::StringValue(const char* source, int length) noexcept : text(nullptr
   text[length] = '\0';
 }
 
-StringValue::StringValue(Adopt, char* buffer) noexcept : text(buffer), status(buffer != nullptr ? 0 : 1) {}
-
 StringValue& StringValue::operator=(const StringValue& other) noexcept { return AssignValue(other); }
 
 StringValue::~StringValue() { FreeBytes(text); }
@@ -74,16 +72,21 @@ StringValue StringValue::DoubleApostrophes() const {
   int apostrophes = 0;
   for (int i = 0; i < length; ++i)
     if (text[i] == '\'') ++apostrophes;
-  if (apostrophes == 0) return *this;
+  // The plain copy comes first, so that it is the answer when the doubled
+  // text cannot be allocated.
+  StringValue result(*this);
+  if (apostrophes == 0 || result.status != 0) return result;
   char* buffer = static_cast<char*>(AllocateBytes(static_cast<std::size_t>(length) + apostrophes + 1));
-  if (buffer == nullptr) return *this;
+  if (buffer == nullptr) return result;
   char* out = buffer;
   for (int i = 0; i < length; ++i) {
     *out++ = text[i];
     if (text[i] == '\'') *out++ = '\'';
   }
   *out = '\0';
-  return StringValue(Adopt{}, buffer);
+  FreeBytes(result.text);
+  result.text = buffer;
+  return result;
 }
 
 StringValue& StringValue::Clear() {

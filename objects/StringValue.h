@@ -71,9 +71,6 @@ class StringValue : public RefObject {
  private:
   // A value holding length bytes of source (status 1 when that fails).
   StringValue(const char* source, int length) noexcept;
-  struct Adopt {};
-  // Takes ownership of buffer (from AllocateBytes); status 1 when it is null.
-  StringValue(Adopt, char* buffer) noexcept;
 
   char* text;
   std::uint8_t status;
