@@ -1,0 +1,31 @@
+#pragma once
+// The common base of configuration sections and values: a NamedCollection
+// that knows which of the two it is and whether it stands for something absent.
+
+#include <cstdint>
+
+#include "objects/NamedCollection.h"
+
+class ConfigNode : public NamedCollection {
+ public:
+  ConfigNode(const char* name, bool isValue, bool absent) noexcept;
+  // Name, both flags and clones of the items (holes dropped).
+  ConfigNode(const ConfigNode& source) noexcept;
+
+  // 257 comes first once its table exists; then as NamedCollection.
+  InterfaceWrapper* Query(InterfaceId id) override;
+  NamedObject* Clone() const override;
+
+  // Virtual operations in table order, after those of NamedCollection.
+  virtual std::int32_t IsAbsent() const;
+  virtual void MarkAbsent();
+
+  bool IsValueNode() const { return isValue; }
+
+ protected:
+  // True when every item and the name of source reached this copy.
+  bool CopiedWhole(const ConfigNode& source) const;
+
+  bool isValue;  // fixed at construction
+  bool absent;
+};

@@ -1,0 +1,322 @@
+#include "config/ConfigSection.h"
+
+#include <new>
+
+#include "config/ConfigAbsent.h"
+#include "objects/ObjectInterfaces.h"
+#include "platform/TextCase.h"
+
+ConfigSection::ConfigSection() noexcept : ConfigNode(nullptr, false, true), fileBound(0), openMode(0) {
+  InitBinding();
+}
+
+ConfigSection::ConfigSection(const char* name) noexcept : ConfigNode(name, false, false), fileBound(0), openMode(0) {
+  InitBinding();
+}
+
+ConfigSection::ConfigSection(const char* path, std::int32_t openMode) noexcept
+    : ConfigNode(path, false, false), fileBound(1), openMode(openMode) {
+  InitBinding();
+}
+
+ConfigSection::ConfigSection(const ConfigSection& source) noexcept
+    : ConfigNode(source), fileBound(source.fileBound), openMode(source.openMode) {
+  InitBinding();
+  CopyBinding(&source);
+}
+
+ConfigSection::~ConfigSection() { ConfigSection::ClearBinding(); }
+
+InterfaceWrapper* ConfigSection::Query(InterfaceId id) {
+  InterfaceWrapper* found = ConfigNode::Query(id);
+  if (found == nullptr && boundObject != nullptr) found = boundObject->Query(id);
+  return found;
+}
+
+NamedObject* ConfigSection::Clone() const {
+  ConfigSection* copy = new (std::nothrow) ConfigSection(*this);
+  if (copy != nullptr && (!copy->CopiedWhole(*this) || copy->classKind != classKind)) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+std::int32_t ConfigSection::InitBinding() {
+  classKind = ClassKind::None;
+  className = nullptr;
+  boundObject = nullptr;
+  return 0;
+}
+
+void ConfigSection::ClearBinding() {
+  if (boundObject != nullptr) boundObject->Release();
+  boundObject = nullptr;
+  if (classKind == ClassKind::Name) FreeBytes(className);
+  classKind = ClassKind::None;
+  className = nullptr;
+}
+
+const char* ConfigSection::SetClassName(const char* text) {
+  ClearBinding();
+  char* copy = DuplicateText(text);
+  if (copy == nullptr) return nullptr;
+  classKind = ClassKind::Name;
+  className = copy;
+  return copy;
+}
+
+void ConfigSection::SetClassNumber(std::uint32_t number) {
+  ClearBinding();
+  classKind = ClassKind::Number;
+  classNumber = number;
+}
+
+void ConfigSection::CopyBinding(const ConfigSection* source) {
+  if (source == nullptr || source == this || source->classKind == ClassKind::None) return;
+  // What this section held would otherwise leak.
+  ClearBinding();
+  if (source->classKind == ClassKind::Name) {
+    if (SetClassName(source->className) == nullptr) return;
+  } else if (source->classKind == ClassKind::Number) {
+    SetClassNumber(source->classNumber);
+  } else {
+    return;
+  }
+  if (source->boundObject != nullptr) {
+    boundObject = source->boundObject;
+    boundObject->AddRef();
+  }
+}
+
+ConfigValue* ConfigSection::ValueOf(NamedObject* item) const {
+  ConfigValue* value = dynamic_cast<ConfigValue*>(item);
+  return value != nullptr ? value : AbsentValue();
+}
+
+ConfigSection* ConfigSection::SectionOf(NamedObject* item) const {
+  ConfigSection* section = dynamic_cast<ConfigSection*>(item);
+  return section != nullptr ? section : AbsentSection();
+}
+
+ConfigValue* ConfigSection::ValueAt(std::int32_t position) const { return ValueOf(Item(position)); }
+
+ConfigValue* ConfigSection::ValueByName(const char* name) const { return ValueOf(ItemByName(name)); }
+
+ConfigValue* ConfigSection::ValueWhere(const char* name, ItemPredicate predicate, void* userValue) const {
+  return ValueOf(ItemWhere(name, predicate, userValue));
+}
+
+ConfigSection* ConfigSection::SectionAt(std::int32_t position) const { return SectionOf(Item(position)); }
+
+ConfigSection* ConfigSection::SectionWhere(const char* name, ItemPredicate predicate, void* userValue) const {
+  return SectionOf(ItemWhere(name, predicate, userValue));
+}
+
+ConfigSection* ConfigSection::SectionByName(const char* name) const { return SectionOf(ItemByName(name)); }
+
+ConfigSection* ConfigSection::Select(InterfaceWrapper* filter) const {
+  ConfigSection* selection = new (std::nothrow) ConfigSection(GetName());
+  if (selection == nullptr) return nullptr;
+  if (GetName() != nullptr && selection->GetName() == nullptr) {
+    delete selection;
+    return nullptr;
+  }
+  for (std::int32_t position = 1; position <= Count(); ++position) {
+    NamedObject* item = Item(position);
+    if (item == nullptr) continue;
+    if (filter != nullptr && filter->Entries<IComparerTable>().Accepts(filter, item) == 0) continue;
+    NamedObject* copy = item->Clone();
+    if (copy == nullptr || selection->Add(copy) == 0) {
+      delete copy;
+      delete selection;
+      return nullptr;
+    }
+  }
+  return selection;
+}
+
+namespace {
+
+// The first value of section for which matches is true, else the absent value.
+template <typename Match>
+ConfigValue* FirstValueMatching(const ConfigSection& section, Match matches) {
+  for (std::int32_t position = 1; position <= section.Count(); ++position) {
+    ConfigValue* value = dynamic_cast<ConfigValue*>(section.Item(position));
+    if (value != nullptr && matches(*value)) return value;
+  }
+  return AbsentValue();
+}
+
+}  // namespace
+
+ConfigValue* ConfigSection::FindValueByInt64(std::int64_t wanted) const {
+  return FirstValueMatching(*this, [wanted](const ConfigValue& v) { return v.AsInt64() == wanted; });
+}
+
+ConfigValue* ConfigSection::FindValueByDouble(double wanted) const {
+  return FirstValueMatching(*this, [wanted](const ConfigValue& v) { return v.AsDouble() == wanted; });
+}
+
+ConfigValue* ConfigSection::FindValueByFloat(float wanted) const {
+  return FirstValueMatching(*this, [wanted](const ConfigValue& v) { return v.AsFloat() == wanted; });
+}
+
+ConfigValue* ConfigSection::FindValueByInt(std::int32_t wanted) const {
+  return FirstValueMatching(*this, [wanted](const ConfigValue& v) { return v.AsInt() == wanted; });
+}
+
+ConfigValue* ConfigSection::FindValueByText(const char* wanted) const {
+  return FirstValueMatching(*this, [wanted](const ConfigValue& v) { return CompareTextNoCase(v.AsText(), wanted) == 0; });
+}
+
+namespace {
+
+// The existing item of that name when it is a Node, null when it is of the
+// other kind; *exists tells whether the name is taken at all.
+template <typename Node>
+Node* ExistingItem(const ConfigSection& section, const char* name, bool* exists) {
+  std::int32_t position = section.IndexOf(name);
+  *exists = position != 0;
+  return position != 0 ? dynamic_cast<Node*>(section.Item(position)) : nullptr;
+}
+
+// Adds item to section; its position, or 0 after deleting item.
+template <typename Node>
+Node* AddNew(ConfigSection& section, Node* item, const char* name, std::int32_t* position) {
+  if (item == nullptr) return nullptr;
+  bool named = name == nullptr || name[0] == '\0' || item->GetName() != nullptr;
+  std::int32_t added = named ? section.Add(item) : 0;
+  if (added == 0) {
+    delete item;
+    return nullptr;
+  }
+  if (position != nullptr) *position = added;
+  return item;
+}
+
+}  // namespace
+
+ConfigValue* ConfigSection::GetOrCreateValue(const char* name, std::int32_t* position) {
+  bool exists = false;
+  ConfigValue* value = ExistingItem<ConfigValue>(*this, name, &exists);
+  if (exists) return value;
+  return AddNew(*this, new (std::nothrow) ConfigValue(name), name, position);
+}
+
+ConfigSection* ConfigSection::GetOrCreateSection(const char* name, std::int32_t* position) {
+  bool exists = false;
+  ConfigSection* section = ExistingItem<ConfigSection>(*this, name, &exists);
+  if (exists) return section;
+  return AddNew(*this, new (std::nothrow) ConfigSection(name), name, position);
+}
+
+ConfigSection* ConfigSection::AddSection(const char* name) {
+  GetOrCreateSection(name);
+  return this;
+}
+
+ConfigSection* ConfigSection::AddValue(const char* name) {
+  GetOrCreateValue(name);
+  return this;
+}
+
+ConfigValue* ConfigSection::ValueForName(const char* name, std::int32_t* position) {
+  *position = 0;
+  ConfigValue* value = GetOrCreateValue(name, position);
+  if (value != nullptr && *position == 0) *position = IndexOf(name);
+  return value;
+}
+
+std::int32_t ConfigSection::AddBytesElement(const char* name, const std::uint8_t* bytes, std::uint32_t length,
+                                            const char* elementName) {
+  std::int32_t position = 0;
+  ConfigValue* value = ValueForName(name, &position);
+  if (value == nullptr) return 0;
+  value->AddBytes(elementName, bytes, length);
+  return position;
+}
+
+std::int32_t ConfigSection::AddInt64Element(const char* name, std::int64_t number, const char* elementName) {
+  std::int32_t position = 0;
+  ConfigValue* value = ValueForName(name, &position);
+  if (value == nullptr) return 0;
+  value->AddInt64(elementName, number);
+  return position;
+}
+
+std::int32_t ConfigSection::AddDoubleElement(const char* name, double number, const char* elementName) {
+  std::int32_t position = 0;
+  ConfigValue* value = ValueForName(name, &position);
+  if (value == nullptr) return 0;
+  value->AddDouble(elementName, number);
+  return position;
+}
+
+std::int32_t ConfigSection::AddTextElement(const char* name, const char* text, const char* elementName) {
+  std::int32_t position = 0;
+  ConfigValue* value = ValueForName(name, &position);
+  if (value == nullptr) return 0;
+  value->AddText(elementName, text);
+  return position;
+}
+
+std::int32_t ConfigSection::AddFloatElement(const char* name, float number, const char* elementName) {
+  std::int32_t position = 0;
+  ConfigValue* value = ValueForName(name, &position);
+  if (value == nullptr) return 0;
+  value->AddFloat(elementName, number);
+  return position;
+}
+
+std::int32_t ConfigSection::AddIntElement(const char* name, std::int32_t number, const char* elementName) {
+  std::int32_t position = 0;
+  ConfigValue* value = ValueForName(name, &position);
+  if (value == nullptr) return 0;
+  value->AddInt(elementName, number);
+  return position;
+}
+
+std::int32_t ConfigSection::SetBytes(const char* name, const std::uint8_t* bytes, std::uint32_t length) {
+  ConfigValue* value = GetOrCreateValue(name);
+  if (value == nullptr) return 0;
+  value->SetBytes(bytes, length);
+  return 1;
+}
+
+std::int32_t ConfigSection::SetInt64(const char* name, std::int64_t number) {
+  ConfigValue* value = GetOrCreateValue(name);
+  if (value == nullptr) return 0;
+  value->SetInt64(number);
+  return 1;
+}
+
+std::int32_t ConfigSection::SetDouble(const char* name, double number) {
+  ConfigValue* value = GetOrCreateValue(name);
+  if (value == nullptr) return 0;
+  value->SetDouble(number);
+  return 1;
+}
+
+std::int32_t ConfigSection::SetText(const char* name, const char* text) {
+  ConfigValue* value = GetOrCreateValue(name);
+  if (value == nullptr) return 0;
+  value->SetText(text);
+  return 1;
+}
+
+std::int32_t ConfigSection::SetFloat(const char* name, float number) {
+  ConfigValue* value = GetOrCreateValue(name);
+  if (value == nullptr) return 0;
+  value->SetFloat(number);
+  return 1;
+}
+
+std::int32_t ConfigSection::SetInt(const char* name, std::int32_t number) {
+  ConfigValue* value = GetOrCreateValue(name);
+  if (value == nullptr) return 0;
+  value->SetInt(number);
+  return 1;
+}
+
+std::int32_t ConfigSection::RemoveItemByName(const char* name) { return RemoveByName(name); }

@@ -1,0 +1,149 @@
+#pragma once
+// A configuration section: named values and sub-sections in any mix. The root
+// section of a configuration, with everything below it, is the tree; a section
+// made from a path is a configuration file (config/ConfigFile.h).
+//
+// Ownership: the section owns its items and destroys them with itself. Lookups
+// lend items of the tree, valid until the item is removed or the tree is
+// destroyed, and return the absent section or value (config/ConfigAbsent.h)
+// instead of null. Names are compared ignoring case and the first item of a
+// name wins; items without a name never match.
+
+#include <cstdint>
+
+#include "config/ConfigNode.h"
+#include "config/ConfigValue.h"
+#include "objects/NamedCollection.h"
+
+class ConfigStream;
+class InterfaceWrapper;
+
+// What a section's class is given by.
+enum class ClassKind : std::int32_t { None = 0, Number = 1, Name = 2 };
+
+class ConfigSection : public ConfigNode {
+ public:
+  // Absent; only for the absent section.
+  ConfigSection() noexcept;
+  // A plain section.
+  explicit ConfigSection(const char* name) noexcept;
+  // A file-bound section: the name is the file's path, used by Load and Save;
+  // openMode is kept and copied but not consulted.
+  ConfigSection(const char* path, std::int32_t openMode) noexcept;
+  // Name, flags, file binding, class (sharing a bound object) and clones of
+  // the items, without holes.
+  ConfigSection(const ConfigSection& source) noexcept;
+  ~ConfigSection() override;
+
+  // As ConfigNode, then what the bound object answers (258 slots in after it).
+  InterfaceWrapper* Query(InterfaceId id) override;
+  // Null when any part of the copy cannot be allocated.
+  NamedObject* Clone() const override;
+
+  // Virtual operations in table order, after those of ConfigNode.
+
+  // Forgets the class without releasing anything; for constructors. 0.
+  virtual std::int32_t InitBinding();
+  // Releases the bound object and the class name; no class afterwards.
+  virtual void ClearBinding();
+  // The stored copy of text, or null (no class) when it cannot be made.
+  virtual const char* SetClassName(const char* text);
+  virtual void SetClassNumber(std::uint32_t number);
+  // Takes the source's class and shares its bound object; nothing for a null
+  // source or one without class.
+  virtual void CopyBinding(const ConfigSection* source);
+  // Lets the bound object store its state before the section is written; 0
+  // without one.
+  virtual std::int32_t StoreBoundObject();
+  // factory is an outside IObjectFactory interface.
+  virtual std::int32_t CreateBoundObjects(InterfaceWrapper* factory);
+  virtual std::int32_t CreateBoundObject(InterfaceWrapper* factory);
+  virtual ConfigValue* ValueAt(std::int32_t position) const;
+  // The first item of that name when it is a value, else the absent value.
+  virtual ConfigValue* ValueByName(const char* name) const;
+  virtual ConfigValue* ValueWhere(const char* name, ItemPredicate predicate, void* userValue) const;
+  virtual ConfigSection* SectionAt(std::int32_t position) const;
+  virtual ConfigSection* SectionWhere(const char* name, ItemPredicate predicate, void* userValue) const;
+  virtual ConfigSection* SectionByName(const char* name) const;
+  // A new section the caller owns, named as this one, holding clones of the
+  // items that filter (an IComparer interface) accepts; a null filter accepts
+  // every item. Null when it cannot be allocated.
+  virtual ConfigSection* Select(InterfaceWrapper* filter) const;
+  // First value whose getter of that type equals the argument (exact; text
+  // ignoring case), else the absent value.
+  virtual ConfigValue* FindValueByInt64(std::int64_t value) const;
+  virtual ConfigValue* FindValueByDouble(double value) const;
+  virtual ConfigValue* FindValueByFloat(float value) const;
+  virtual ConfigValue* FindValueByInt(std::int32_t value) const;
+  virtual ConfigValue* FindValueByText(const char* text) const;
+  // The value of that name, or a new empty one (its position then stored in
+  // position, when given). Null when the name belongs to a section or the new
+  // value cannot be stored.
+  virtual ConfigValue* GetOrCreateValue(const char* name, std::int32_t* position = nullptr);
+  // The same for sections; a new section is plain.
+  virtual ConfigSection* GetOrCreateSection(const char* name, std::int32_t* position = nullptr);
+  // GetOrCreateSection / GetOrCreateValue; return this section for chaining.
+  virtual ConfigSection* AddSection(const char* name);
+  virtual ConfigSection* AddValue(const char* name);
+  virtual std::int32_t Merge(ConfigSection* source, std::int32_t flags);
+  // Fills this section from the stream's following lines. limit counts
+  // sub-sections: negative no limit, 0 stop before the first, n stop after n.
+  // 0 for a null or closed stream or when the stream reports an error.
+  virtual std::int32_t Read(ConfigStream* stream, std::int32_t limit);
+  // File-bound sections only (0 otherwise): the whole file into this section
+  // (added to what it holds); 0 when the file cannot be read.
+  virtual std::int32_t Load();
+  // Values first, then sub-sections, without this section's own begin and
+  // end lines; 0 for a null or closed stream.
+  virtual std::int32_t WriteContents(ConfigStream* stream);
+  // File-bound sections only (0 otherwise): replaces the file with the tree.
+  // 1 only when the whole new file reached the disk; on 0 the old file is
+  // left as it was.
+  virtual std::int32_t Save();
+  // The begin line, the contents and the end line; WriteContents' result.
+  virtual std::int32_t Write(ConfigStream* stream);
+  // GetOrCreateValue(name), then the value's adding operation. 0 when no
+  // value results; otherwise nonzero (the value's position).
+  virtual std::int32_t AddBytesElement(const char* name, const std::uint8_t* bytes, std::uint32_t length,
+                                       const char* elementName);
+  virtual std::int32_t AddInt64Element(const char* name, std::int64_t value, const char* elementName);
+  virtual std::int32_t AddDoubleElement(const char* name, double value, const char* elementName);
+  virtual std::int32_t AddTextElement(const char* name, const char* text, const char* elementName);
+  virtual std::int32_t AddFloatElement(const char* name, float value, const char* elementName);
+  virtual std::int32_t AddIntElement(const char* name, std::int32_t value, const char* elementName);
+  // GetOrCreateValue(name), then the value's setter; 1, or 0 when no value
+  // results.
+  virtual std::int32_t SetBytes(const char* name, const std::uint8_t* bytes, std::uint32_t length);
+  virtual std::int32_t SetInt64(const char* name, std::int64_t value);
+  virtual std::int32_t SetDouble(const char* name, double value);
+  virtual std::int32_t SetText(const char* name, const char* text);
+  virtual std::int32_t SetFloat(const char* name, float value);
+  virtual std::int32_t SetInt(const char* name, std::int32_t value);
+  // Destroys the first item of that name, of either kind; its position or 0.
+  virtual std::int32_t RemoveItemByName(const char* name);
+
+  bool IsFileBound() const { return fileBound != 0; }
+  std::int32_t OpenMode() const { return openMode; }
+  ClassKind GetClassKind() const { return classKind; }
+  // Valid for ClassKind::Number / ClassKind::Name.
+  std::uint32_t ClassNumber() const { return classKind == ClassKind::Number ? classNumber : 0; }
+  const char* ClassName() const { return classKind == ClassKind::Name ? className : nullptr; }
+  RefObject* BoundObject() const { return boundObject; }
+
+ protected:
+  std::int32_t fileBound;
+  std::int32_t openMode;
+  ClassKind classKind;
+  union {
+    std::uint32_t classNumber;
+    char* className;  // owned
+  };
+  RefObject* boundObject;  // one counted reference, or null
+
+ private:
+  // item as a value or section, else the absent one.
+  ConfigValue* ValueOf(NamedObject* item) const;
+  ConfigSection* SectionOf(NamedObject* item) const;
+  // The value an adding or setting operation by name works on, or null.
+  ConfigValue* ValueForName(const char* name, std::int32_t* position);
+};
