@@ -1,0 +1,22 @@
+#pragma once
+// A file's last-write stamp with the file system's full (nanosecond) resolution.
+
+#include <cstdint>
+
+struct FileTime {
+  std::int64_t seconds = 0;      // since the epoch
+  std::int64_t nanoseconds = 0;  // 0 to 999999999
+
+  bool operator==(const FileTime& other) const noexcept {
+    return seconds == other.seconds && nanoseconds == other.nanoseconds;
+  }
+  bool operator!=(const FileTime& other) const noexcept { return !(*this == other); }
+  bool operator<(const FileTime& other) const noexcept {
+    return seconds != other.seconds ? seconds < other.seconds : nanoseconds < other.nanoseconds;
+  }
+};
+
+// Sets *stamp to the last-write time of the file at path and returns true. Returns
+// false and leaves *stamp as it was when the file cannot be opened for reading
+// (missing, no permission); a special file is never waited for.
+bool ReadFileTime(const char* path, FileTime* stamp) noexcept;

@@ -1,0 +1,3 @@
+#pragma once
+// Suspends the calling thread for at least the given number of milliseconds.
+void SleepMilliseconds(unsigned int milliseconds) noexcept;
