@@ -10,8 +10,7 @@ RegistryKey::RegistryKey(std::int32_t create, HKEY root, const char* path) noexc
 
 RegistryKey::RegistryKey(HKEY root, const char* path) noexcept : RegistryKey(0, root, path) {}
 
-// Unlike the platform's key object, which a lost handle merely leaks, a forgotten
-// Close here would leak a descriptor in a long-running web server.
+// A forgotten Close would otherwise leak a descriptor in a long-running web server.
 RegistryKey::~RegistryKey() { Close(); }
 
 std::int32_t RegistryKey::IsOpen() const noexcept { return handle != registryNoKey ? 1 : 0; }
