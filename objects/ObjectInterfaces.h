@@ -68,7 +68,7 @@ VELKORA_ASSERT_ENTRY(IComparerTable, IsGreaterOrEqual, 4);
 VELKORA_ASSERT_ENTRY(IComparerTable, IsEqual, 11);
 static_assert(EntryCount<IObjectTable>() == 4 && EntryCount<INamedObjectTable>() == 9 &&
                   EntryCount<INamedCollectionTable>() == 31 && EntryCount<IComparerTable>() == 12,
-              "interface sizes are part of the contract");
+              "interface sizes are fixed: holders count on them");
 
 // Entries forward to the operation of the same name on `target`; an interface
 // without a target answers 0 or null.
