@@ -168,10 +168,7 @@ void ConfigTextStream::SetOpenBlock(const char* name) {
 }
 
 void ConfigTextStream::WriteLine(const char* format, ...) {
-  if (!open || !writing) {
-    failed = true;
-    return;
-  }
+  if (!CanWrite()) return;
   for (std::int32_t level = 0; level < depth; ++level) {
     if (std::fputs("    ", file) == EOF) failed = true;
   }
@@ -187,25 +184,28 @@ std::int32_t ConfigTextStream::IsOpen() const { return open ? 1 : 0; }
 std::int32_t ConfigTextStream::Capabilities() const { return 15; }
 
 std::int32_t ConfigTextStream::BeginSectionWithText(const char* name, const char* classText) {
+  if (!CanWrite()) return 0;
   WriteLine("{ %s: (%s)\n", OrEmpty(name), OrEmpty(classText));
-  if (open) PushSection(name, std::ftell(file));
+  PushSection(name, std::ftell(file));
   return 1;
 }
 
 std::int32_t ConfigTextStream::BeginSectionWithNumber(const char* name, std::uint32_t classNumber) {
+  if (!CanWrite()) return 0;
   WriteLine("{ %s: {%X}\n", OrEmpty(name), static_cast<unsigned>(classNumber));
-  if (open) PushSection(name, std::ftell(file));
+  PushSection(name, std::ftell(file));
   return 1;
 }
 
 std::int32_t ConfigTextStream::BeginSection(const char* name) {
+  if (!CanWrite()) return 0;
   WriteLine("{ %s:\n", OrEmpty(name));
-  if (open) PushSection(name, std::ftell(file));
+  PushSection(name, std::ftell(file));
   return 1;
 }
 
 std::int32_t ConfigTextStream::EndSection() {
-  if (sections == nullptr) return 0;
+  if (!CanWrite() || sections == nullptr) return 0;
   // The end line stands at the parent's depth, so the name is popped first.
   char* name = sections->name;
   sections->name = nullptr;
@@ -216,7 +216,7 @@ std::int32_t ConfigTextStream::EndSection() {
 }
 
 std::int32_t ConfigTextStream::BeginBytes(const char* name, const char* index) {
-  if (openBlock != nullptr) return 0;
+  if (!CanWrite() || openBlock != nullptr) return 0;
   if (index == nullptr) {
     WriteLine("[ %s:\n", OrEmpty(name));
   } else {
@@ -227,19 +227,20 @@ std::int32_t ConfigTextStream::BeginBytes(const char* name, const char* index) {
 }
 
 std::int32_t ConfigTextStream::EndBytes() {
-  if (openBlock == nullptr) return 0;
+  if (!CanWrite() || openBlock == nullptr) return 0;
   WriteLine("] %s;\n", openBlock);
   SetOpenBlock(nullptr);
   return 1;
 }
 
 std::int32_t ConfigTextStream::WriteBytes(const std::uint8_t* bytes, std::uint32_t length) {
-  if (bytes == nullptr) return 0;
+  if (!CanWrite() || bytes == nullptr) return 0;
   for (std::uint32_t i = 0; i < length; ++i) WriteLine("%X\n", static_cast<unsigned>(bytes[i]));
   return 1;
 }
 
 std::int32_t ConfigTextStream::WriteInt64(const char* name, std::int64_t value, const char* index) {
+  if (!CanWrite()) return 0;
   if (index == nullptr) {
     WriteLine("(int64)%s=%" PRId64 "\n", OrEmpty(name), value);
   } else {
@@ -249,6 +250,7 @@ std::int32_t ConfigTextStream::WriteInt64(const char* name, std::int64_t value, 
 }
 
 std::int32_t ConfigTextStream::WriteDouble(const char* name, double value, const char* index) {
+  if (!CanWrite()) return 0;
   if (index == nullptr) {
     WriteLine("(double)%s=%G\n", OrEmpty(name), value);
   } else {
@@ -258,6 +260,7 @@ std::int32_t ConfigTextStream::WriteDouble(const char* name, double value, const
 }
 
 std::int32_t ConfigTextStream::WriteString(const char* name, const char* text, const char* index) {
+  if (!CanWrite()) return 0;
   if (index == nullptr) {
     WriteLine("(string)%s=%s\n", OrEmpty(name), OrEmpty(text));
   } else {
@@ -267,6 +270,7 @@ std::int32_t ConfigTextStream::WriteString(const char* name, const char* text, c
 }
 
 std::int32_t ConfigTextStream::WriteFloat(const char* name, float value, const char* index) {
+  if (!CanWrite()) return 0;
   if (index == nullptr) {
     WriteLine("(float)%s=%f\n", OrEmpty(name), static_cast<double>(value));
   } else {
@@ -276,6 +280,7 @@ std::int32_t ConfigTextStream::WriteFloat(const char* name, float value, const c
 }
 
 std::int32_t ConfigTextStream::WriteInt(const char* name, std::int32_t value, const char* index) {
+  if (!CanWrite()) return 0;
   if (index == nullptr) {
     WriteLine("(int)%s=%d\n", OrEmpty(name), value);
   } else {
@@ -368,7 +373,7 @@ LineToken ConfigTextStream::ParseStructureLine(char kind, const char* text, int 
       } else {
         dataText[0] = '\0';
       }
-      if (!PushSection(nameText, std::ftell(file))) break;
+      if (file == nullptr || !PushSection(nameText, std::ftell(file))) break;
       sectionClass = kindFound;
       return LineToken::SectionBegin;
     }

@@ -81,6 +81,10 @@ class ConfigTextStream : public ConfigStream {
  private:
   struct OpenSection;
 
+  // The writing operations do nothing (and answer 0) on a stream that is not
+  // open for writing.
+  bool CanWrite() const { return open && writing; }
+
   // Pushes / pops an open section name and its content start.
   bool PushSection(const char* name, long contentStart);
   void PopSection();
