@@ -180,16 +180,22 @@ TEST(ConfigFileTest, FailedSaveReturnsZeroAndKeepsTheOldFile) {
   EXPECT_EQ(nowhere.Save(), 0);
 }
 
-TEST(ConfigFileTest, SaveIntoAReadOnlyDirectoryReturnsZero) {
+TEST(ConfigFileTest, SaveWithoutWritePermissionReturnsZero) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   ScratchDirectory directory;
   const std::string path = directory.File("ro.cfg");
   WriteFile(path, kSavedFile);
-  ASSERT_EQ(chmod(directory.Path().c_str(), 0555), 0);
   ConfigFile config(path.c_str(), 1);
   config.SetInt("A", 1);
+
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0555), 0);
   EXPECT_EQ(config.Save(), 0);
-  chmod(directory.Path().c_str(), 0755);
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+  EXPECT_EQ(ReadFile(path), kSavedFile);
+
+  // A read-only file in a writable directory is not replaced either.
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(config.Save(), 0);
   EXPECT_EQ(ReadFile(path), kSavedFile);
   EXPECT_EQ(directory.Listing(), "ro.cfg\n");
 }

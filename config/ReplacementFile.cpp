@@ -65,6 +65,8 @@ std::FILE* ReplacementFile::Create(const char* target) {
   FreeBytes(targetPath);
   targetPath = target != nullptr && target[0] != '\0' ? ResolvedTarget(target) : nullptr;
   if (targetPath == nullptr) return nullptr;
+  // A file its owner made read-only is not replaced behind its back.
+  if (access(targetPath, F_OK) == 0 && access(targetPath, W_OK) != 0) return nullptr;
 
   std::size_t size = std::strlen(targetPath) + 48;
   char* path = static_cast<char*>(AllocateBytes(size));

@@ -21,7 +21,8 @@ class ReplacementFile {
   // Creates the temporary file in the target's directory (a symbolic link is
   // followed to the file it names) with the target's permission bits, or with
   // 0666 less the umask when there is no target yet, and opens it for
-  // writing. The caller writes, flushes and closes the file; null on failure.
+  // writing. The caller writes, flushes and closes the file; null on failure,
+  // also when the target exists but may not be written to.
   std::FILE* Create(const char* target);
   // Renames the closed temporary file over the target. 1 on success; 0 after
   // removing the temporary file, the target left as it was.
