@@ -120,7 +120,7 @@ static request_rec *request_of(HTTP_FILTER_CONTEXT *pfc)
     return pfc ? (request_rec *)pfc->ServerContext : NULL;
 }
 
-/* "HTTP_USER_AGENT" -> "User-Agent" is not needed: header tables ignore case. */
+/* HTTP_USER_AGENT names the header USER-AGENT; header tables ignore case. */
 static const char *header_of_variable(request_rec *r, const char *name)
 {
     char *header = apr_pstrdup(r->pool, name + 5);

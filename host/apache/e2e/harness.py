@@ -113,7 +113,8 @@ class Apache:
             self.filter = self.filter_source
         self.port = None
         self.ports = []
-        atexit.register(self.stop)
+        # Also after a failed start, when no tearDown runs.
+        atexit.register(self.cleanup)
 
     def path(self, *parts):
         return os.path.join(self.state, *parts)

@@ -1,0 +1,183 @@
+"""The real filter and dumper in Apache: rules reach dumper, configuration
+edits take effect without a restart, ports count, long URLs pass, the filter
+log is written, and nothing breaks under load while the rules change."""
+
+import itertools
+import os
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+ARGUMENTS = None
+HOST = "host1"
+REGISTRY_VALUE = ("HKEY_LOCAL_MACHINE", "Software", "Quillan soft", "Velkora", "Configuration File")
+
+# Distinct modification times, so that every save counts as a change.
+_stamps = itertools.count(1_600_000_000)
+
+
+def rule(name, scheme, script, **more):
+    values = [("int", "Scheme", scheme), ("int", "MatchURLExactly", 1), ("string", "Script", script)]
+    values += [("string", key, value) for key, value in more.items()]
+    return name, values
+
+
+def config_text(rules, log, disable=0):
+    lines = ["{ MAIN:", "    (int)Disable=%d" % disable, "    (int)MatchURLExactly=0",
+             "    (string)Log=%s" % log, "} MAIN;", "{ COMPURLS:"]
+    for name, values in rules:
+        lines.append("    { %s:" % name)
+        lines += ["        (%s)%s=%s" % value for value in values]
+        lines.append("    } %s;" % name)
+    lines.append("} COMPURLS;")
+    return "\n".join(lines) + "\n"
+
+
+class VelkoraTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(os.path.join(ARGUMENTS.templates, "site.conf.in")) as site:
+            cls.server = harness.Apache(ARGUMENTS, site=site.read(), extra_ports=1)
+        server = cls.server
+        server.install_program(ARGUMENTS.dumper, "dumper")
+        server.write("htdocs/static.txt", "static file\n")
+        server.write("htdocs/old.txt", "old\n")
+        server.write("htdocs/new.txt", "new\n")
+        cls.config = server.path("velkora.conf")
+        cls.log = server.path("filter.log")
+        registry = server.path("registry")
+        value = os.path.join(registry, *REGISTRY_VALUE)
+        os.makedirs(os.path.dirname(value))
+        with open(value, "w") as out:
+            out.write(cls.config)
+        server.env["VELKORA_REGISTRY"] = registry
+        # The rules name the ports, which are known once Apache runs; until the
+        # file exists the filter passes every request.
+        server.start()
+        cls.port2 = server.ports[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        crashes = cls.server.crashes()
+        cls.server.cleanup()
+        if crashes:
+            raise AssertionError("Apache reported crashes:\n" + "\n".join(crashes))
+
+    @classmethod
+    def base_rules(cls):
+        port = cls.server.port
+        return [
+            rule("%s|%d/catalog" % (HOST, port), 1, "/cgi-bin/dumper"),
+            rule("%s|%d/files" % (HOST, port), 3, "/cgi-bin/dumper?kind=file", SubURLVar="path"),
+        ]
+
+    @classmethod
+    def save(cls, rules, disable=0, atomic=False):
+        """Writes the configuration file with a modification time of its own;
+        atomic saves replace the file whole, as an editor does."""
+        target = cls.config + ".new" if atomic else cls.config
+        with open(target, "w") as out:
+            out.write(config_text(rules, cls.log, disable))
+        stamp = next(_stamps)
+        os.utime(target, (stamp, stamp))
+        if atomic:
+            os.replace(target, cls.config)
+
+    def setUp(self):
+        self.save(self.base_rules())
+
+    def get(self, path, port=None):
+        return self.server.request(path, headers={"Host": HOST}, port=port)
+
+    def assertReachesDumper(self, response, *values):
+        self.assertEqual(response.status, 200, response.text[:500])
+        for value in values:
+            self.assertIn(value, response.text)
+
+    def test_rules_reach_dumper(self):
+        self.assertReachesDumper(self.get("/catalog/cat/12/page/3"), "cat[1]=12", "page[1]=3",
+                                 "cat=12&amp;page=3")
+        self.assertReachesDumper(self.get("/files/docs/a.txt"), "kind[1]=file", "path[1]=docs/a.txt")
+        # Exactly: a rule name ending inside a segment does not match.
+        self.assertEqual(self.get("/catalogue/cat/12").status, 404)
+        response = self.get("/static.txt")
+        self.assertEqual((response.status, response.text), (200, "static file\n"))
+
+    def test_filter_log(self):
+        self.get("/catalog/cat/12/page/3")
+        self.get("/static.txt")
+        with open(self.log) as log:
+            text = log.read()
+        key = "%s|%d" % (HOST, self.server.port)
+        self.assertIn("Parsing URL '%s/catalog/cat/12/page/3' with parameters '/cat/12/page/3'" % key, text)
+        self.assertIn("Generated URL '/cgi-bin/dumper?cat=12&page=3'", text)
+        self.assertIn("Can't find a match for URL '%s/static.txt' -> exiting" % key, text)
+
+    def test_edits_take_effect_without_restart(self):
+        port = self.server.port
+        self.save([rule("%s|%d/catalog" % (HOST, port), 1, "/cgi-bin/dumper?edited=yes")])
+        self.assertReachesDumper(self.get("/catalog/cat/12"), "edited[1]=yes", "cat[1]=12")
+        self.save(self.base_rules(), disable=1)
+        self.assertEqual(self.get("/catalog/cat/12").status, 404)
+        self.save(self.base_rules())
+        self.assertReachesDumper(self.get("/catalog/cat/12"), "cat[1]=12")
+
+    def test_rule_with_port_matches_that_port_only(self):
+        self.save(self.base_rules() + [rule("%s|%d/ported" % (HOST, self.port2), 1, "/cgi-bin/dumper")])
+        self.assertReachesDumper(self.get("/ported/a/1", port=self.port2), "a[1]=1")
+        self.assertEqual(self.get("/ported/a/1").status, 404)
+        # And the first port's rules do not answer on the second.
+        self.assertEqual(self.get("/catalog/cat/12", port=self.port2).status, 404)
+
+    def test_long_url_passes_unchanged(self):
+        response = self.get("/catalog/cat/" + "1" * 3000)
+        self.assertEqual(response.status, 404)
+        self.assertReachesDumper(self.get("/catalog/cat/12"), "cat[1]=12")
+
+    def test_load_while_rules_change(self):
+        port = self.server.port
+        versions = [
+            ([rule("%s|%d/catalog" % (HOST, port), 1, "/old.txt")], "old\n"),
+            ([rule("%s|%d/catalog" % (HOST, port), 1, "/new.txt")], "new\n"),
+        ]
+        self.save(versions[0][0])
+        failures, counts, seen = [], [], set()
+        stop = threading.Event()
+
+        def client(index):
+            done = 0
+            while not stop.is_set():
+                response = self.get("/catalog/cat/%d/page/%d" % (index, done))
+                if response.status != 200 or response.text not in ("old\n", "new\n"):
+                    failures.append((response.status, response.text[:200]))
+                seen.add(response.text)
+                done += 1
+            counts.append(done)
+
+        threads = [threading.Thread(target=client, args=(i,)) for i in range(8)]
+        for thread in threads:
+            thread.start()
+        deadline = time.monotonic() + 4
+        saves = 0
+        while time.monotonic() < deadline:
+            saves += 1
+            self.save(versions[saves % 2][0], atomic=True)
+            time.sleep(0.05)
+        stop.set()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures[:5], [])
+        self.assertEqual(seen, {"old\n", "new\n"})
+        print("%d requests, %d saves" % (sum(counts), saves), file=sys.stderr)
+        self.assertEqual(self.get("/catalog/cat/1").text, versions[saves % 2][1])
+        self.assertEqual(self.server.crashes(), [])
+
+
+if __name__ == "__main__":
+    ARGUMENTS, argv = harness.parse_arguments(["--dumper"])
+    unittest.main(argv=argv, verbosity=2)
