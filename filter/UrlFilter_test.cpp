@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,9 +247,22 @@ TEST_F(UrlFilterLogTest, LinesCarryAStampAndAreAppended) {
   EXPECT_EQ(RewriteWithLog(log.c_str()), "/a.asp?x=1");
   EXPECT_EQ(RewriteWithLog(log.c_str()), "/a.asp?x=1");
   std::string text = ReadFile(log);
-  const std::string pair = R"([^\n,]+, [^\n]+:  Parsing URL 'host1/catalog/x/1' with parameters '/x/1'\n)"
-                           R"([^\n,]+, [^\n]+:  Generated URL '/a\.asp\?x=1'\n)";
-  EXPECT_TRUE(std::regex_match(text, std::regex("(" + pair + "){2}"))) << text;
+  const char* const messages[] = {"Parsing URL 'host1/catalog/x/1' with parameters '/x/1'",
+                                  "Generated URL '/a.asp?x=1'"};
+  std::size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::size_t end = text.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << text;
+    std::string line = text.substr(start, end - start);
+    // "<time>, <date>:  <message>"
+    std::size_t stamp = line.find(":  ");
+    ASSERT_NE(stamp, std::string::npos) << line;
+    std::size_t comma = line.find(", ");
+    EXPECT_TRUE(comma > 0 && comma < stamp) << line;
+    EXPECT_EQ(line.substr(stamp + 3), messages[i % 2]);
+    start = end + 1;
+  }
+  EXPECT_EQ(start, text.size()) << text;
 }
 
 // Several threads log long messages at once; each line arrives whole, and a message
