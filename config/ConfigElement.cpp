@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "config/ConfigInterfaces.h"
 #include "config/NumericText.h"
 
 namespace {
@@ -96,7 +97,10 @@ void ConfigElement::FreePayload() {
   size = 0;
 }
 
-InterfaceWrapper* ConfigElement::Query(InterfaceId id) { return NamedObject::Query(id); }
+InterfaceWrapper* ConfigElement::Query(InterfaceId id) {
+  if (id == kIConfigElement) return InterfaceWrapper::Make(this, kConfigElementTable);
+  return NamedObject::Query(id);
+}
 
 NamedObject* ConfigElement::Clone() const {
   ConfigElement* copy = new (std::nothrow) ConfigElement(*this);

@@ -39,7 +39,7 @@ class ConfigElement : public NamedObject {
   ConfigElement& operator=(const ConfigElement&) = delete;
   ~ConfigElement() override;
 
-  // 260 comes first once its table exists; then as NamedObject.
+  // 260 (config/ConfigInterfaces.h), else as NamedObject.
   InterfaceWrapper* Query(InterfaceId id) override;
   // A deep copy the caller owns; null when any part of it cannot be allocated.
   NamedObject* Clone() const override;

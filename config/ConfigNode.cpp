@@ -2,13 +2,18 @@
 
 #include <new>
 
+#include "config/ConfigInterfaces.h"
+
 ConfigNode::ConfigNode(const char* name, bool isValue, bool absent) noexcept
     : NamedCollection(name), isValue(isValue), absent(absent) {}
 
 ConfigNode::ConfigNode(const ConfigNode& source) noexcept
     : NamedCollection(source), isValue(source.isValue), absent(source.absent) {}
 
-InterfaceWrapper* ConfigNode::Query(InterfaceId id) { return NamedCollection::Query(id); }
+InterfaceWrapper* ConfigNode::Query(InterfaceId id) {
+  if (id == kIConfigNode) return InterfaceWrapper::Make(this, kConfigNodeTable);
+  return NamedCollection::Query(id);
+}
 
 bool ConfigNode::CopiedWhole(const ConfigNode& source) const {
   std::int32_t items = 0;

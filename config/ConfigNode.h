@@ -12,7 +12,7 @@ class ConfigNode : public NamedCollection {
   // Name, both flags and clones of the items (holes dropped).
   ConfigNode(const ConfigNode& source) noexcept;
 
-  // 257 comes first once its table exists; then as NamedCollection.
+  // 257 (config/ConfigInterfaces.h), else as NamedCollection.
   InterfaceWrapper* Query(InterfaceId id) override;
   NamedObject* Clone() const override;
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "config/ConfigAbsent.h"
+#include "config/ConfigInterfaces.h"
 #include "objects/ObjectInterfaces.h"
 #include "platform/TextCase.h"
 
@@ -28,9 +29,16 @@ ConfigSection::ConfigSection(const ConfigSection& source) noexcept
 ConfigSection::~ConfigSection() { ConfigSection::ClearBinding(); }
 
 InterfaceWrapper* ConfigSection::Query(InterfaceId id) {
-  InterfaceWrapper* found = ConfigNode::Query(id);
-  if (found == nullptr && boundObject != nullptr) found = boundObject->Query(id);
-  return found;
+  // A number the node answers is never passed on, even when making its
+  // interface failed; the bound object may answer (and so hide) 258.
+  if (id == kIObject || id == kINamedObject || id == kINamedCollection || id == kIConfigNode)
+    return ConfigNode::Query(id);
+  if (boundObject != nullptr) {
+    InterfaceWrapper* bound = boundObject->Query(id);
+    if (bound != nullptr) return bound;
+  }
+  if (id == kIConfigSection) return InterfaceWrapper::Make(this, kConfigSectionTable);
+  return nullptr;
 }
 
 NamedObject* ConfigSection::Clone() const {

@@ -18,6 +18,14 @@
 class ConfigStream;
 class InterfaceWrapper;
 
+// Flags of Merge, combined by OR.
+constexpr std::int32_t kMergeElementsByName = 0x01;  // elements by name; unnamed ones added
+constexpr std::int32_t kMergeKeepUnnamed = 0x02;     // see Merge
+constexpr std::int32_t kMergeOnlyExistingValues = 0x08;
+constexpr std::int32_t kMergeKeepClass = 0x10;
+constexpr std::int32_t kMergeValueReplacesSection = 0x20;
+constexpr std::int32_t kMergeSectionReplacesValue = 0x40;
+
 // What a section's class is given by.
 enum class ClassKind : std::int32_t { None = 0, Number = 1, Name = 2 };
 
@@ -35,7 +43,8 @@ class ConfigSection : public ConfigNode {
   ConfigSection(const ConfigSection& source) noexcept;
   ~ConfigSection() override;
 
-  // As ConfigNode, then what the bound object answers (258 slots in after it).
+  // As ConfigNode; then whatever the bound object answers; then 258
+  // (config/ConfigInterfaces.h).
   InterfaceWrapper* Query(InterfaceId id) override;
   // Null when any part of the copy cannot be allocated.
   NamedObject* Clone() const override;
@@ -52,11 +61,19 @@ class ConfigSection : public ConfigNode {
   // Takes the source's class and shares its bound object; nothing for a null
   // source or one without class.
   virtual void CopyBinding(const ConfigSection* source);
-  // Lets the bound object store its state before the section is written; 0
-  // without one.
+  // Lets the bound object store its state before the section is written:
+  // AttachSection, then OnSave, whose result is returned; 0 without a bound
+  // object or when it does not answer 515 (config/ConfigInterfaces.h).
   virtual std::int32_t StoreBoundObject();
-  // factory is an outside IObjectFactory interface.
+  // factory is an outside IObjectFactory interface. Makes the sub-sections'
+  // objects, depth first, then this section's; 0 when this section already
+  // has one or factory is null.
   virtual std::int32_t CreateBoundObjects(InterfaceWrapper* factory);
+  // Asks factory for an object of this section's class; the reference it
+  // returns becomes the section's, given back by ClearBinding or destruction.
+  // The object is told AttachSection, then OnCreate. 1, also without a class
+  // or when nothing was made; 0 when an object is already bound or factory is
+  // null.
   virtual std::int32_t CreateBoundObject(InterfaceWrapper* factory);
   virtual ConfigValue* ValueAt(std::int32_t position) const;
   // The first item of that name when it is a value, else the absent value.
@@ -85,6 +102,18 @@ class ConfigSection : public ConfigNode {
   // GetOrCreateSection / GetOrCreateValue; return this section for chaining.
   virtual ConfigSection* AddSection(const char* name);
   virtual ConfigSection* AddValue(const char* name);
+  // Brings clones of source's items into this section, recursively; source is
+  // only read and shares its bound objects with what is taken over. A value
+  // on both sides gets the source's elements in place of its own, or with
+  // kMergeElementsByName named elements replace those of the same name
+  // (unnamed ones are added, and the old unnamed ones dropped unless
+  // kMergeKeepUnnamed); kMergeKeepUnnamed alone drops the named elements and
+  // adds all. A value lacking here is added unless kMergeOnlyExistingValues;
+  // a section lacking here always is. An existing section takes the source's
+  // class unless kMergeKeepClass. A name held by the other kind is skipped
+  // unless kMergeValueReplacesSection / kMergeSectionReplacesValue. Removed
+  // items leave holes that later additions fill. Merging a section into
+  // itself does nothing. Always 0.
   virtual std::int32_t Merge(ConfigSection* source, std::int32_t flags);
   // Fills this section from the stream's following lines. limit counts
   // sub-sections: negative no limit, 0 stop before the first, n stop after n.

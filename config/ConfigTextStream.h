@@ -10,6 +10,7 @@
 //
 // The stream owns its file and closes it when destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -59,6 +60,10 @@ class ConfigTextStream : public ConfigStream {
   std::int32_t Rewind() override;
   // Nonzero once a write, a read or an allocation of the stream has failed.
   std::int32_t HasError() const override;
+  // The navigation works on a stream open for reading (0 otherwise). A
+  // ReadXByName that finds nothing leaves its out as it was, except that the
+  // text out is null whenever ReadStringByName answers 0; a null out gives 0
+  // without moving, as a null buffer does for ReadBytesByName.
   std::int32_t ReadBytesByName(const char* name, std::uint8_t* buffer, std::uint32_t length,
                                std::int32_t reserved) override;
   std::int32_t ReadInt64ByName(const char* name, std::int64_t* out, std::int32_t reserved) override;
@@ -81,6 +86,9 @@ class ConfigTextStream : public ConfigStream {
  private:
   struct OpenSection;
 
+  // What a navigation search reads lines for.
+  enum class Goal { Section, Item, Leave };
+
   // The writing operations do nothing (and answer 0) on a stream that is not
   // open for writing.
   bool CanWrite() const { return open && writing; }
@@ -98,6 +106,12 @@ class ConfigTextStream : public ConfigStream {
   bool IsBlockEndLine() const;
   LineToken ParseValueLine(const char* line, int length);
   LineToken ParseStructureLine(char kind, const char* line, int length);
+  // Reads lines until the goal is met (1), the current section ends (0, back
+  // at the start of its content with it still open) or the file ends (0,
+  // rewound). name need not end at length; null matches any section and no
+  // item. The navigation operations are this search.
+  std::int32_t Search(Goal goal, const char* name, std::size_t length, LineToken token);
+  void SeekTo(long position);
 
   std::FILE* file;
   bool writing;

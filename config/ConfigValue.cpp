@@ -4,6 +4,7 @@
 #include <new>
 
 #include "config/ConfigAbsent.h"
+#include "config/ConfigInterfaces.h"
 #include "config/ConfigStream.h"
 
 ConfigValue::ConfigValue() noexcept : ConfigNode(nullptr, true, true) {}
@@ -12,7 +13,10 @@ ConfigValue::ConfigValue(const char* name) noexcept : ConfigNode(name, true, fal
 
 ConfigValue::ConfigValue(const ConfigValue& source) noexcept : ConfigNode(source) {}
 
-InterfaceWrapper* ConfigValue::Query(InterfaceId id) { return ConfigNode::Query(id); }
+InterfaceWrapper* ConfigValue::Query(InterfaceId id) {
+  if (id == kIConfigValue) return InterfaceWrapper::Make(this, kConfigValueTable);
+  return ConfigNode::Query(id);
+}
 
 NamedObject* ConfigValue::Clone() const {
   ConfigValue* copy = new (std::nothrow) ConfigValue(*this);

@@ -21,6 +21,7 @@ class ConfigValue : public ConfigNode {
   explicit ConfigValue(const char* name) noexcept;
   ConfigValue(const ConfigValue& source) noexcept;
 
+  // 259, else as ConfigNode.
   InterfaceWrapper* Query(InterfaceId id) override;
   // Null when any part of the copy cannot be allocated.
   NamedObject* Clone() const override;

@@ -1,0 +1,5 @@
+#include "config/ConfigInterfaces.h"
+
+InterfaceWrapper* QueryConfigObject(RefObject* object, InterfaceId id) {
+  return object != nullptr ? object->Query(id) : nullptr;
+}
