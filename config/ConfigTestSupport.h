@@ -15,6 +15,31 @@
 
 namespace config_test {
 
+// A file in the text format that uses every kind of item once.
+inline constexpr char kExampleFile[] =
+    "(string)Title=Example\n"
+    "(int)Version=3\n"
+    "{ MAIN:\n"
+    "    (int)Disable=0\n"
+    "    (float)Ratio=0.250000\n"
+    "    (double)Scale=2.75\n"
+    "    (int64)Limit=-7\n"
+    "    (string)Vars=page\n"
+    "    (string)Vars=id\n"
+    "    (int)Item[a]=1\n"
+    "    (int)Item[b]=2\n"
+    "    { Paths: (Sample.Handler)\n"
+    "        (string)Root=data\\files\n"
+    "    } Paths;\n"
+    "} MAIN;\n"
+    "{ Plugin: {2A}\n"
+    "    [ Data:\n"
+    "    DE\n"
+    "    AD\n"
+    "    0\n"
+    "    ] Data;\n"
+    "} Plugin;\n";
+
 // One line per item, indented by depth: sections with their class, values
 // with their elements as type:payload and [index]. Holes are shown as "-".
 inline void Describe(const ConfigSection& section, std::ostringstream& out, int depth) {

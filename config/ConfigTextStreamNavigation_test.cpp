@@ -6,34 +6,11 @@
 #include "config/ConfigTestSupport.h"
 #include "config/ConfigTextStream.h"
 
+using config_test::kExampleFile;
 using config_test::ScratchDirectory;
 using config_test::WriteFile;
 
 namespace {
-
-const char kExampleFile[] =
-    "(string)Title=Example\n"
-    "(int)Version=3\n"
-    "{ MAIN:\n"
-    "    (int)Disable=0\n"
-    "    (float)Ratio=0.250000\n"
-    "    (double)Scale=2.75\n"
-    "    (int64)Limit=-7\n"
-    "    (string)Vars=page\n"
-    "    (string)Vars=id\n"
-    "    (int)Item[a]=1\n"
-    "    (int)Item[b]=2\n"
-    "    { Paths: (Sample.Handler)\n"
-    "        (string)Root=data\\files\n"
-    "    } Paths;\n"
-    "} MAIN;\n"
-    "{ Plugin: {2A}\n"
-    "    [ Data:\n"
-    "    DE\n"
-    "    AD\n"
-    "    0\n"
-    "    ] Data;\n"
-    "} Plugin;\n";
 
 const char kTop[] = "(string)Title=Example\n";
 const char kMainContent[] = "    (int)Disable=0\n";
