@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "objects/HeldText.h"
 #include "platform/TextCase.h"
 
 namespace {
 const char kNul = '\0';
 
-int TextLength(const char* text) { return text != nullptr ? static_cast<int>(std::strlen(text)) : 0; }
+using held_text::TextLength;
 
 // A new buffer of exactly the joined length + 1 holding the pieces in order and a NUL.
 char* JoinTexts(const char* first, int firstLength, const char* second, int secondLength,
@@ -47,27 +48,14 @@ StringObject::~StringObject() { FreeBytes(text); }
 int StringObject::Init(const char* source) {
   position = 0;
   status = 0;
-  // Copy before freeing: source may be this string's own text.
-  char* copy = DuplicateText(source);
-  FreeBytes(text);
-  text = copy;
-  if (source != nullptr && copy == nullptr) {
+  if (held_text::Replace(text, source) == nullptr && source != nullptr) {
     status = 1;
     return 0;
   }
   return 1;
 }
 
-char* StringObject::CopyTo(char* buffer, int size) const {
-  if (buffer == nullptr) return nullptr;
-  int length = Length();
-  if (size != 0 && size < length + 1) return nullptr;
-  if (length > 0)
-    std::memcpy(buffer, text, static_cast<std::size_t>(length) + 1);
-  else
-    buffer[0] = '\0';
-  return buffer;
-}
+char* StringObject::CopyTo(char* buffer, int size) const { return held_text::CopyTo(text, Length(), buffer, size); }
 
 int StringObject::IsValid() const { return status == 0 ? 1 : 0; }
 
@@ -82,12 +70,7 @@ const char& StringObject::CharAt(int i) const {
   return text[i];
 }
 
-int StringObject::FindChar(char c) const {
-  int length = Length();
-  for (int i = 0; i < length; ++i)
-    if (text[i] == c) return i;
-  return -1;
-}
+int StringObject::FindChar(char c) const { return held_text::FindChar(text, Length(), c); }
 
 int StringObject::Find(const char* pattern, int start) const {
   if (pattern == nullptr) return -1;
@@ -137,10 +120,7 @@ StringObject& StringObject::Assign(const char* source) {
     text = nullptr;
     return *this;
   }
-  char* copy = DuplicateText(source);
-  FreeBytes(text);
-  text = copy;
-  status = copy != nullptr ? 0 : 1;
+  status = held_text::Replace(text, source) != nullptr ? 0 : 1;
   return *this;
 }
 

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
+#include "objects/HeldText.h"
 #include "platform/WideText.h"
 
-namespace {
-int TextLength(const char* text) { return text != nullptr ? static_cast<int>(std::strlen(text)) : 0; }
-}  // namespace
+using held_text::TextLength;
 
 StringValue::StringValue() noexcept : text(nullptr), status(0) { Init(nullptr); }
 
@@ -33,27 +32,14 @@ StringValue::~StringValue() { FreeBytes(text); }
 
 int StringValue::Init(const char* source) {
   status = 0;
-  // Copy before freeing: source may be this value's own text.
-  char* copy = DuplicateText(source != nullptr ? source : "");
-  FreeBytes(text);
-  text = copy;
-  if (copy == nullptr) {
+  if (held_text::Replace(text, source != nullptr ? source : "") == nullptr) {
     status = 1;
     return 0;
   }
   return 1;
 }
 
-char* StringValue::CopyTo(char* buffer, int size) const {
-  if (buffer == nullptr) return nullptr;
-  int length = Length();
-  if (size != 0 && size < length + 1) return nullptr;
-  if (length > 0)
-    std::memcpy(buffer, text, static_cast<std::size_t>(length) + 1);
-  else
-    buffer[0] = '\0';
-  return buffer;
-}
+char* StringValue::CopyTo(char* buffer, int size) const { return held_text::CopyTo(text, Length(), buffer, size); }
 
 char16_t* StringValue::ToWide(char16_t* buffer, int count) const {
   if (count < 0 || buffer == nullptr) return nullptr;
@@ -96,10 +82,7 @@ StringValue& StringValue::Clear() {
 
 StringValue& StringValue::Assign(const char* source) {
   if (source == nullptr) return Clear();
-  char* copy = DuplicateText(source);
-  FreeBytes(text);
-  text = copy;
-  status = copy != nullptr ? 0 : 1;
+  status = held_text::Replace(text, source) != nullptr ? 0 : 1;
   return *this;
 }
 
@@ -112,12 +95,7 @@ StringValue& StringValue::AssignValue(const StringValue& other) {
 
 const char* StringValue::Text() const { return status == 0 ? text : nullptr; }
 
-int StringValue::FindChar(char c) const {
-  int length = Length();
-  for (int i = 0; i < length; ++i)
-    if (text[i] == c) return i;
-  return -1;
-}
+int StringValue::FindChar(char c) const { return held_text::FindChar(text, Length(), c); }
 
 int StringValue::Find(const char* pattern, int start) const {
   if (pattern == nullptr) return -1;
