@@ -189,7 +189,8 @@ Node* ExistingItem(const ConfigSection& section, const char* name, bool* exists)
   return position != 0 ? dynamic_cast<Node*>(section.Item(position)) : nullptr;
 }
 
-// Adds item to section; its position, or 0 after deleting item.
+// Adds item to section and returns it, its position in *position; null
+// (after deleting item) when it cannot be added.
 template <typename Node>
 Node* AddNew(ConfigSection& section, Node* item, const char* name, std::int32_t* position) {
   if (item == nullptr) return nullptr;

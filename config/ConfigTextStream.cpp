@@ -71,23 +71,7 @@ constexpr TypeName kTypeNames[] = {
 }  // namespace
 
 ConfigTextStream::ConfigTextStream(const char* path, std::int32_t mode) noexcept
-    : ConfigStream(path),
-      file(nullptr),
-      writing((mode & 1) != 0),
-      open(false),
-      failed(false),
-      sections(nullptr),
-      depth(0),
-      openBlock(nullptr),
-      sectionClass(0),
-      lastInt(0),
-      lastFloat(0.0f),
-      lastDouble(0.0),
-      lastInt64(0),
-      line(),
-      nameText(),
-      typeText(),
-      dataText() {
+    : ConfigStream(path), writing((mode & 1) != 0) {
   if (path == nullptr) return;
   // Text mode and binary mode are the same here; the reader copes with CR LF.
   file = std::fopen(path, writing ? "w" : "r");
@@ -103,23 +87,7 @@ ConfigTextStream::ConfigTextStream(const char* path, std::int32_t mode) noexcept
 }
 
 ConfigTextStream::ConfigTextStream(const char* path, std::FILE* file) noexcept
-    : ConfigStream(path),
-      file(file),
-      writing(true),
-      open(file != nullptr),
-      failed(false),
-      sections(nullptr),
-      depth(0),
-      openBlock(nullptr),
-      sectionClass(0),
-      lastInt(0),
-      lastFloat(0.0f),
-      lastDouble(0.0),
-      lastInt64(0),
-      line(),
-      nameText(),
-      typeText(),
-      dataText() {}
+    : ConfigStream(path), file(file), writing(true), open(file != nullptr) {}
 
 ConfigTextStream::~ConfigTextStream() {
   if (file != nullptr) std::fclose(file);
@@ -401,9 +369,8 @@ bool ConfigTextStream::IsBlockEndLine() const {
   int nameEnd = 0;
   if (rest == 0 || text[0] != ']' || !ScanStructureName(text, rest, ';', &nameStart, &nameEnd)) return false;
   int nameLength = nameEnd - nameStart;
-  if (nameLength >= kFieldSize) return false;
   char name[kFieldSize];
-  CopyField(name, text + nameStart, nameLength);
+  if (!CopyField(name, text + nameStart, nameLength)) return false;
   if (CompareTextNoCase(name, openBlock) == 0) return true;
   // A block begun with an index ("[ Data[a]:") is ended by the name alone.
   const char* bracket = std::strchr(openBlock, '[');

@@ -113,21 +113,21 @@ class ConfigTextStream : public ConfigStream {
   std::int32_t Search(Goal goal, const char* name, std::size_t length, LineToken token);
   void SeekTo(long position);
 
-  std::FILE* file;
-  bool writing;
-  bool open;
-  bool failed;
-  OpenSection* sections;  // innermost first
-  std::int32_t depth;
+  std::FILE* file = nullptr;
+  bool writing = false;
+  bool open = false;
+  bool failed = false;
+  OpenSection* sections = nullptr;  // innermost first
+  std::int32_t depth = 0;
   IntStack contentStarts;
-  char* openBlock;  // owned; null when no byte block is open
-  std::int32_t sectionClass;
-  std::int32_t lastInt;
-  float lastFloat;
-  double lastDouble;
-  std::int64_t lastInt64;
-  char line[kLineSize];
-  char nameText[kFieldSize];
-  char typeText[kFieldSize];
-  char dataText[kFieldSize];
+  char* openBlock = nullptr;  // owned; null when no byte block is open
+  std::int32_t sectionClass = 0;
+  std::int32_t lastInt = 0;
+  float lastFloat = 0.0f;
+  double lastDouble = 0.0;
+  std::int64_t lastInt64 = 0;
+  char line[kLineSize] = {};
+  char nameText[kFieldSize] = {};
+  char typeText[kFieldSize] = {};
+  char dataText[kFieldSize] = {};
 };
