@@ -7,40 +7,26 @@
 namespace {
 
 // Built in place on first use and never destroyed: the objects outlive every
-// static destructor that might still look something up.
-template <class T>
-T* BuildInPlace(unsigned char* storage) noexcept {
-  return ::new (storage) T();
-}
-
-CgiCollection& FormValuesObject() noexcept {
-  alignas(CgiCollection) static unsigned char storage[sizeof(CgiCollection)];
-  static CgiCollection* object = BuildInPlace<CgiCollection>(storage);
+// static destructor that might still look something up. Slot tells apart
+// objects of one type.
+template <class T, int Slot>
+T& BuiltInPlace() noexcept {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T* object = ::new (storage) T();
   return *object;
 }
 
-CgiCollection& QueryValuesObject() noexcept {
-  alignas(CgiCollection) static unsigned char storage[sizeof(CgiCollection)];
-  static CgiCollection* object = BuildInPlace<CgiCollection>(storage);
-  return *object;
-}
+CgiCollection& FormValuesObject() noexcept { return BuiltInPlace<CgiCollection, 0>(); }
 
-CgiCollection& CookieValuesObject() noexcept {
-  alignas(CgiCollection) static unsigned char storage[sizeof(CgiCollection)];
-  static CgiCollection* object = BuildInPlace<CgiCollection>(storage);
-  return *object;
-}
+CgiCollection& QueryValuesObject() noexcept { return BuiltInPlace<CgiCollection, 1>(); }
 
-CgiValue& EmptyValueObject() noexcept {
-  alignas(CgiValue) static unsigned char storage[sizeof(CgiValue)];
-  static CgiValue* object = BuildInPlace<CgiValue>(storage);
-  return *object;
-}
+CgiCollection& CookieValuesObject() noexcept { return BuiltInPlace<CgiCollection, 2>(); }
+
+CgiValue& EmptyValueObject() noexcept { return BuiltInPlace<CgiValue, 0>(); }
 
 CgiVariable& EmptyVariableObject() noexcept {
-  alignas(CgiVariable) static unsigned char storage[sizeof(CgiVariable)];
-  static CgiVariable* object = [&] {
-    CgiVariable* variable = BuildInPlace<CgiVariable>(storage);
+  static CgiVariable* object = [] {
+    CgiVariable* variable = &BuiltInPlace<CgiVariable, 0>();
     // Holding emptyValue from the start, the placeholder reads the same before
     // main as after it. Never destroyed, so it never deletes emptyValue.
     variable->Add(&EmptyValueObject());
