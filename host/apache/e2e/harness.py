@@ -240,6 +240,14 @@ class Apache:
         self.stop()
         shutil.rmtree(self.state, ignore_errors=True)
 
+    def finish(self):
+        """Stops and removes the server; raises when Apache reported crashes."""
+        self.stop()
+        crashes = self.crashes()
+        self.cleanup()
+        if crashes:
+            raise AssertionError("Apache reported crashes:\n" + "\n".join(crashes))
+
     def request(self, path, headers=None, method="GET", port=None, timeout=20):
         connection = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=timeout)
         try:

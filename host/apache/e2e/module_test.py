@@ -45,11 +45,7 @@ class ModuleTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.stop()
-        crashes = cls.server.crashes()
-        cls.server.cleanup()
-        if crashes:
-            raise AssertionError("Apache reported crashes:\n" + "\n".join(crashes))
+        cls.server.finish()
 
     def calls_for(self, marker):
         with open(self.calls) as calls:

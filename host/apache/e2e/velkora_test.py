@@ -62,11 +62,7 @@ class VelkoraTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.stop()
-        crashes = cls.server.crashes()
-        cls.server.cleanup()
-        if crashes:
-            raise AssertionError("Apache reported crashes:\n" + "\n".join(crashes))
+        cls.server.finish()
 
     @classmethod
     def base_rules(cls):
