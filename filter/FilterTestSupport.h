@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,7 +31,10 @@ class ScratchFolder {
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
   }
-  ~ScratchFolder() { Remove(path); }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
@@ -50,27 +54,6 @@ class ScratchFolder {
   }
 
   std::string path;
-
- private:
-  static void Remove(const std::string& target) {
-    if (target.empty()) return;
-    struct stat info;
-    if (lstat(target.c_str(), &info) != 0) return;
-    if (S_ISDIR(info.st_mode)) {
-      if (DIR* folder = opendir(target.c_str())) {
-        std::vector<std::string> names;
-        while (dirent* entry = readdir(folder)) {
-          std::string name = entry->d_name;
-          if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(folder);
-        for (const std::string& name : names) Remove(target + "/" + name);
-      }
-      rmdir(target.c_str());
-    } else {
-      unlink(target.c_str());
-    }
-  }
 };
 
 inline void WriteFile(const std::string& path, const std::string& text) {
