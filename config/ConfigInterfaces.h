@@ -158,128 +158,95 @@ static_assert(EntryCount<IConfigNodeTable>() == 33 && EntryCount<IConfigSectionT
                   EntryCount<IBoundObjectTable>() == 7 && EntryCount<IObjectFactoryTable>() == 6,
               "interface sizes are fixed: holders count on them");
 
-namespace ConfigEntries {
-
-// Forward<&Class::Operation>::Call is the entry of that operation: it calls it
-// on the interface's target through the class's own table, so an override in a
-// derived class is reached.
-template <auto Operation>
-struct Forward;
-
-template <typename Class, typename Result, typename... Arguments, Result (Class::*Operation)(Arguments...)>
-struct Forward<Operation> {
-  static Result Call(InterfaceWrapper* self, Arguments... arguments) {
-    Class* target = static_cast<Class*>(self->target);
-    if (target == nullptr) return Result();
-    return (target->*Operation)(arguments...);
-  }
-};
-
-template <typename Class, typename Result, typename... Arguments,
-          Result (Class::*Operation)(Arguments...) const>
-struct Forward<Operation> {
-  static Result Call(InterfaceWrapper* self, Arguments... arguments) {
-    const Class* target = static_cast<const Class*>(self->target);
-    if (target == nullptr) return Result();
-    return (target->*Operation)(arguments...);
-  }
-};
-
-}  // namespace ConfigEntries
-
-#define VELKORA_CONFIG_ENTRY(operation) &ConfigEntries::Forward<&operation>::Call
-
 inline constexpr IConfigNodeTable kConfigNodeTable = {
     kNamedCollectionTable,
-    VELKORA_CONFIG_ENTRY(ConfigNode::IsAbsent),
-    VELKORA_CONFIG_ENTRY(ConfigNode::MarkAbsent),
+    VELKORA_ENTRY(ConfigNode::IsAbsent),
+    VELKORA_ENTRY(ConfigNode::MarkAbsent),
 };
 
 inline constexpr IConfigSectionTable kConfigSectionTable = {
     kConfigNodeTable,
-    VELKORA_CONFIG_ENTRY(ConfigSection::ValueAt),
-    VELKORA_CONFIG_ENTRY(ConfigSection::ValueByName),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SectionAt),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SectionByName),
-    VELKORA_CONFIG_ENTRY(ConfigSection::Select),
-    VELKORA_CONFIG_ENTRY(ConfigSection::FindValueByInt64),
-    VELKORA_CONFIG_ENTRY(ConfigSection::FindValueByDouble),
-    VELKORA_CONFIG_ENTRY(ConfigSection::FindValueByFloat),
-    VELKORA_CONFIG_ENTRY(ConfigSection::FindValueByInt),
-    VELKORA_CONFIG_ENTRY(ConfigSection::FindValueByText),
-    VELKORA_CONFIG_ENTRY(ConfigSection::GetOrCreateValue),
-    VELKORA_CONFIG_ENTRY(ConfigSection::GetOrCreateSection),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddSection),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddValue),
-    VELKORA_CONFIG_ENTRY(ConfigSection::Read),
-    VELKORA_CONFIG_ENTRY(ConfigSection::Load),
-    VELKORA_CONFIG_ENTRY(ConfigSection::WriteContents),
-    VELKORA_CONFIG_ENTRY(ConfigSection::Save),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddBytesElement),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddInt64Element),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddDoubleElement),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddTextElement),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddFloatElement),
-    VELKORA_CONFIG_ENTRY(ConfigSection::AddIntElement),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SetBytes),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SetInt64),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SetDouble),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SetText),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SetFloat),
-    VELKORA_CONFIG_ENTRY(ConfigSection::SetInt),
-    VELKORA_CONFIG_ENTRY(ConfigSection::RemoveItemByName),
+    VELKORA_ENTRY(ConfigSection::ValueAt),
+    VELKORA_ENTRY(ConfigSection::ValueByName),
+    VELKORA_ENTRY(ConfigSection::SectionAt),
+    VELKORA_ENTRY(ConfigSection::SectionByName),
+    VELKORA_ENTRY(ConfigSection::Select),
+    VELKORA_ENTRY(ConfigSection::FindValueByInt64),
+    VELKORA_ENTRY(ConfigSection::FindValueByDouble),
+    VELKORA_ENTRY(ConfigSection::FindValueByFloat),
+    VELKORA_ENTRY(ConfigSection::FindValueByInt),
+    VELKORA_ENTRY(ConfigSection::FindValueByText),
+    VELKORA_ENTRY(ConfigSection::GetOrCreateValue),
+    VELKORA_ENTRY(ConfigSection::GetOrCreateSection),
+    VELKORA_ENTRY(ConfigSection::AddSection),
+    VELKORA_ENTRY(ConfigSection::AddValue),
+    VELKORA_ENTRY(ConfigSection::Read),
+    VELKORA_ENTRY(ConfigSection::Load),
+    VELKORA_ENTRY(ConfigSection::WriteContents),
+    VELKORA_ENTRY(ConfigSection::Save),
+    VELKORA_ENTRY(ConfigSection::AddBytesElement),
+    VELKORA_ENTRY(ConfigSection::AddInt64Element),
+    VELKORA_ENTRY(ConfigSection::AddDoubleElement),
+    VELKORA_ENTRY(ConfigSection::AddTextElement),
+    VELKORA_ENTRY(ConfigSection::AddFloatElement),
+    VELKORA_ENTRY(ConfigSection::AddIntElement),
+    VELKORA_ENTRY(ConfigSection::SetBytes),
+    VELKORA_ENTRY(ConfigSection::SetInt64),
+    VELKORA_ENTRY(ConfigSection::SetDouble),
+    VELKORA_ENTRY(ConfigSection::SetText),
+    VELKORA_ENTRY(ConfigSection::SetFloat),
+    VELKORA_ENTRY(ConfigSection::SetInt),
+    VELKORA_ENTRY(ConfigSection::RemoveItemByName),
 };
 
 inline constexpr IConfigValueTable kConfigValueTable = {
     kConfigNodeTable,
-    VELKORA_CONFIG_ENTRY(ConfigValue::ElementAt),
-    VELKORA_CONFIG_ENTRY(ConfigValue::ElementByName),
-    VELKORA_CONFIG_ENTRY(ConfigValue::FindElementOfType),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AsInt),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AsFloat),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AsDouble),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AsText),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AsInt64),
-    VELKORA_CONFIG_ENTRY(ConfigValue::BytesData),
-    VELKORA_CONFIG_ENTRY(ConfigValue::BytesSize),
-    VELKORA_CONFIG_ENTRY(ConfigValue::ResizeBytes),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddBytes),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddInt64),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddText),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddDouble),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddFloat),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddInt),
-    VELKORA_CONFIG_ENTRY(ConfigValue::AddElement),
-    VELKORA_CONFIG_ENTRY(ConfigValue::SetInt64),
-    VELKORA_CONFIG_ENTRY(ConfigValue::SetText),
-    VELKORA_CONFIG_ENTRY(ConfigValue::SetDouble),
-    VELKORA_CONFIG_ENTRY(ConfigValue::SetFloat),
-    VELKORA_CONFIG_ENTRY(ConfigValue::SetInt),
-    VELKORA_CONFIG_ENTRY(ConfigValue::SetBytes),
-    VELKORA_CONFIG_ENTRY(ConfigValue::Write),
+    VELKORA_ENTRY(ConfigValue::ElementAt),
+    VELKORA_ENTRY(ConfigValue::ElementByName),
+    VELKORA_ENTRY(ConfigValue::FindElementOfType),
+    VELKORA_ENTRY(ConfigValue::AsInt),
+    VELKORA_ENTRY(ConfigValue::AsFloat),
+    VELKORA_ENTRY(ConfigValue::AsDouble),
+    VELKORA_ENTRY(ConfigValue::AsText),
+    VELKORA_ENTRY(ConfigValue::AsInt64),
+    VELKORA_ENTRY(ConfigValue::BytesData),
+    VELKORA_ENTRY(ConfigValue::BytesSize),
+    VELKORA_ENTRY(ConfigValue::ResizeBytes),
+    VELKORA_ENTRY(ConfigValue::AddBytes),
+    VELKORA_ENTRY(ConfigValue::AddInt64),
+    VELKORA_ENTRY(ConfigValue::AddText),
+    VELKORA_ENTRY(ConfigValue::AddDouble),
+    VELKORA_ENTRY(ConfigValue::AddFloat),
+    VELKORA_ENTRY(ConfigValue::AddInt),
+    VELKORA_ENTRY(ConfigValue::AddElement),
+    VELKORA_ENTRY(ConfigValue::SetInt64),
+    VELKORA_ENTRY(ConfigValue::SetText),
+    VELKORA_ENTRY(ConfigValue::SetDouble),
+    VELKORA_ENTRY(ConfigValue::SetFloat),
+    VELKORA_ENTRY(ConfigValue::SetInt),
+    VELKORA_ENTRY(ConfigValue::SetBytes),
+    VELKORA_ENTRY(ConfigValue::Write),
 };
 
 inline constexpr IConfigElementTable kConfigElementTable = {
     kNamedObjectTable,
-    VELKORA_CONFIG_ENTRY(ConfigElement::IsEmpty),
-    VELKORA_CONFIG_ENTRY(ConfigElement::AsInt),
-    VELKORA_CONFIG_ENTRY(ConfigElement::AsFloat),
-    VELKORA_CONFIG_ENTRY(ConfigElement::AsDouble),
-    VELKORA_CONFIG_ENTRY(ConfigElement::AsText),
-    VELKORA_CONFIG_ENTRY(ConfigElement::AsInt64),
-    VELKORA_CONFIG_ENTRY(ConfigElement::BytesData),
-    VELKORA_CONFIG_ENTRY(ConfigElement::BytesSize),
-    VELKORA_CONFIG_ENTRY(ConfigElement::ResizeBytes),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetFromInt64),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetFromText),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetFromDouble),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetFromFloat),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetFromInt),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetType),
-    VELKORA_CONFIG_ENTRY(ConfigElement::SetText),
+    VELKORA_ENTRY(ConfigElement::IsEmpty),
+    VELKORA_ENTRY(ConfigElement::AsInt),
+    VELKORA_ENTRY(ConfigElement::AsFloat),
+    VELKORA_ENTRY(ConfigElement::AsDouble),
+    VELKORA_ENTRY(ConfigElement::AsText),
+    VELKORA_ENTRY(ConfigElement::AsInt64),
+    VELKORA_ENTRY(ConfigElement::BytesData),
+    VELKORA_ENTRY(ConfigElement::BytesSize),
+    VELKORA_ENTRY(ConfigElement::ResizeBytes),
+    VELKORA_ENTRY(ConfigElement::SetFromInt64),
+    VELKORA_ENTRY(ConfigElement::SetFromText),
+    VELKORA_ENTRY(ConfigElement::SetFromDouble),
+    VELKORA_ENTRY(ConfigElement::SetFromFloat),
+    VELKORA_ENTRY(ConfigElement::SetFromInt),
+    VELKORA_ENTRY(ConfigElement::SetType),
+    VELKORA_ENTRY(ConfigElement::SetText),
 };
-
-#undef VELKORA_CONFIG_ENTRY
 
 // object->Query(id) for code that holds an object pointer (a result of an
 // entry, the section given to AttachSection) but not the library's classes:

@@ -15,7 +15,7 @@
 //   };
 //   VELKORA_ASSERT_ENTRY(IConfigNodeTable, IsAbsent, 31);
 //   inline constexpr IConfigNodeTable kConfigNodeTable = {
-//       kNamedCollectionTable, &ConfigNodeEntries::IsAbsent, &ConfigNodeEntries::MarkAbsent};
+//       kNamedCollectionTable, VELKORA_ENTRY(ConfigNode::IsAbsent), VELKORA_ENTRY(ConfigNode::MarkAbsent)};
 //
 //   InterfaceWrapper* ConfigNode::Query(InterfaceId id) {
 //     if (id == kIConfigNode) return InterfaceWrapper::Make(this, kConfigNodeTable);
@@ -128,3 +128,34 @@ class InterfaceWrapper {
  private:
   InterfaceWrapper(RefObject* target, const IObjectTable* table) noexcept;
 };
+
+namespace InterfaceEntries {
+
+// Forward<&Class::Operation>::Call is the entry of that operation: it calls it
+// on the interface's target through the class's own table, so an override in a
+// derived class is reached. Without a target it answers 0, null or nothing.
+template <auto Operation>
+struct Forward;
+
+template <typename Class, typename Result, typename... Arguments, Result (Class::*Operation)(Arguments...)>
+struct Forward<Operation> {
+  static Result Call(InterfaceWrapper* self, Arguments... arguments) {
+    Class* target = static_cast<Class*>(self->target);
+    if (target == nullptr) return Result();
+    return (target->*Operation)(arguments...);
+  }
+};
+
+template <typename Class, typename Result, typename... Arguments,
+          Result (Class::*Operation)(Arguments...) const>
+struct Forward<Operation> {
+  static Result Call(InterfaceWrapper* self, Arguments... arguments) {
+    const Class* target = static_cast<const Class*>(self->target);
+    if (target == nullptr) return Result();
+    return (target->*Operation)(arguments...);
+  }
+};
+
+}  // namespace InterfaceEntries
+
+#define VELKORA_ENTRY(operation) &InterfaceEntries::Forward<&operation>::Call

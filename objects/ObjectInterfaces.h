@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
+#include "objects/Comparer.h"
 #include "objects/InterfaceWrapper.h"
-
-class NamedObject;
-class Comparer;
+#include "objects/NamedCollection.h"
 
 struct INamedObjectTable {
   IObjectTable base;
@@ -70,97 +69,61 @@ static_assert(EntryCount<IObjectTable>() == 4 && EntryCount<INamedObjectTable>()
                   EntryCount<INamedCollectionTable>() == 31 && EntryCount<IComparerTable>() == 12,
               "interface sizes are fixed: holders count on them");
 
-// Entries forward to the operation of the same name on `target`; an interface
-// without a target answers 0 or null.
-namespace NamedObjectEntries {
-void SetName(InterfaceWrapper* self, const char* text);
-const char* GetName(InterfaceWrapper* self);
-std::int32_t NameEquals(InterfaceWrapper* self, const char* text);
-NamedObject* MatchName(InterfaceWrapper* self, const char* text);
-NamedObject* Clone(InterfaceWrapper* self);
-}  // namespace NamedObjectEntries
-
+// The interface forms of NamedCollection: they clone item through its own
+// table (interface 17 or one that extends it); a clone the collection does not
+// take is deleted again. Every other entry forwards to the operation of the
+// same name on `target` (VELKORA_ENTRY); without a target they answer 0 or null.
 namespace NamedCollectionEntries {
-// The interface forms clone item through its own table (interface 17 or one that
-// extends it); a clone the collection does not take is deleted again.
 std::int32_t AddInterface(InterfaceWrapper* self, InterfaceWrapper* item);
-std::int32_t Add(InterfaceWrapper* self, NamedObject* item);
-std::int32_t RemoveObject(InterfaceWrapper* self, NamedObject* item);
-std::int32_t RemoveByName(InterfaceWrapper* self, const char* name);
-std::int32_t RemoveAt(InterfaceWrapper* self, std::int32_t position);
-NamedObject* ItemByName(InterfaceWrapper* self, const char* name);
-NamedObject* Item(InterfaceWrapper* self, std::int32_t position);
-std::int32_t IndexOf(InterfaceWrapper* self, const char* name);
-std::int32_t FirstFree(InterfaceWrapper* self);
-std::int32_t Count(InterfaceWrapper* self);
 NamedObject* ExchangeByNameInterface(InterfaceWrapper* self, const char* name, InterfaceWrapper* item);
-NamedObject* ExchangeByName(InterfaceWrapper* self, const char* name, NamedObject* item);
 NamedObject* ExchangeInterface(InterfaceWrapper* self, std::int32_t position, InterfaceWrapper* item);
-NamedObject* Exchange(InterfaceWrapper* self, std::int32_t position, NamedObject* item);
 std::int32_t PutByNameInterface(InterfaceWrapper* self, const char* name, InterfaceWrapper* item);
-std::int32_t PutByName(InterfaceWrapper* self, const char* name, NamedObject* item);
 std::int32_t PutInterface(InterfaceWrapper* self, std::int32_t position, InterfaceWrapper* item);
-std::int32_t Put(InterfaceWrapper* self, std::int32_t position, NamedObject* item);
-std::int32_t Compact(InterfaceWrapper* self);
-void SwapByName(InterfaceWrapper* self, const char* nameA, const char* nameB);
-void Swap(InterfaceWrapper* self, std::int32_t positionA, std::int32_t positionB);
-void Sort(InterfaceWrapper* self, Comparer* comparer, std::int32_t descending);
 }  // namespace NamedCollectionEntries
-
-namespace ComparerEntries {
-std::int32_t IsGreaterOrEqual(InterfaceWrapper* self, RefObject* a, RefObject* b);
-std::int32_t IsLessOrEqual(InterfaceWrapper* self, RefObject* a, RefObject* b);
-std::int32_t IsLess(InterfaceWrapper* self, RefObject* a, RefObject* b);
-std::int32_t IsGreater(InterfaceWrapper* self, RefObject* a, RefObject* b);
-RefObject* Larger(InterfaceWrapper* self, RefObject* a, RefObject* b);
-RefObject* Smaller(InterfaceWrapper* self, RefObject* a, RefObject* b);
-std::int32_t Accepts(InterfaceWrapper* self, RefObject* a);
-std::int32_t IsEqual(InterfaceWrapper* self, RefObject* a, RefObject* b);
-}  // namespace ComparerEntries
 
 inline constexpr INamedObjectTable kNamedObjectTable = {
     kObjectTable,
-    &NamedObjectEntries::SetName,
-    &NamedObjectEntries::GetName,
-    &NamedObjectEntries::NameEquals,
-    &NamedObjectEntries::MatchName,
-    &NamedObjectEntries::Clone,
+    VELKORA_ENTRY(NamedObject::SetName),
+    VELKORA_ENTRY(NamedObject::GetName),
+    VELKORA_ENTRY(NamedObject::NameEquals),
+    VELKORA_ENTRY(NamedObject::MatchName),
+    VELKORA_ENTRY(NamedObject::Clone),
 };
 
 inline constexpr INamedCollectionTable kNamedCollectionTable = {
     kNamedObjectTable,
     &NamedCollectionEntries::AddInterface,
-    &NamedCollectionEntries::Add,
-    &NamedCollectionEntries::RemoveObject,
-    &NamedCollectionEntries::RemoveByName,
-    &NamedCollectionEntries::RemoveAt,
-    &NamedCollectionEntries::ItemByName,
-    &NamedCollectionEntries::Item,
-    &NamedCollectionEntries::IndexOf,
-    &NamedCollectionEntries::FirstFree,
-    &NamedCollectionEntries::Count,
+    VELKORA_ENTRY(NamedCollection::Add),
+    VELKORA_ENTRY(NamedCollection::RemoveObject),
+    VELKORA_ENTRY(NamedCollection::RemoveByName),
+    VELKORA_ENTRY(NamedCollection::RemoveAt),
+    VELKORA_ENTRY(NamedCollection::ItemByName),
+    VELKORA_ENTRY(NamedCollection::Item),
+    VELKORA_ENTRY(NamedCollection::IndexOf),
+    VELKORA_ENTRY(NamedCollection::FirstFree),
+    VELKORA_ENTRY(NamedCollection::Count),
     &NamedCollectionEntries::ExchangeByNameInterface,
-    &NamedCollectionEntries::ExchangeByName,
+    VELKORA_ENTRY(NamedCollection::ExchangeByName),
     &NamedCollectionEntries::ExchangeInterface,
-    &NamedCollectionEntries::Exchange,
+    VELKORA_ENTRY(NamedCollection::Exchange),
     &NamedCollectionEntries::PutByNameInterface,
-    &NamedCollectionEntries::PutByName,
+    VELKORA_ENTRY(NamedCollection::PutByName),
     &NamedCollectionEntries::PutInterface,
-    &NamedCollectionEntries::Put,
-    &NamedCollectionEntries::Compact,
-    &NamedCollectionEntries::SwapByName,
-    &NamedCollectionEntries::Swap,
-    &NamedCollectionEntries::Sort,
+    VELKORA_ENTRY(NamedCollection::Put),
+    VELKORA_ENTRY(NamedCollection::Compact),
+    VELKORA_ENTRY(NamedCollection::SwapByName),
+    VELKORA_ENTRY(NamedCollection::Swap),
+    VELKORA_ENTRY(NamedCollection::Sort),
 };
 
 inline constexpr IComparerTable kComparerTable = {
     kObjectTable,
-    &ComparerEntries::IsGreaterOrEqual,
-    &ComparerEntries::IsLessOrEqual,
-    &ComparerEntries::IsLess,
-    &ComparerEntries::IsGreater,
-    &ComparerEntries::Larger,
-    &ComparerEntries::Smaller,
-    &ComparerEntries::Accepts,
-    &ComparerEntries::IsEqual,
+    VELKORA_ENTRY(Comparer::IsGreaterOrEqual),
+    VELKORA_ENTRY(Comparer::IsLessOrEqual),
+    VELKORA_ENTRY(Comparer::IsLess),
+    VELKORA_ENTRY(Comparer::IsGreater),
+    VELKORA_ENTRY(Comparer::Larger),
+    VELKORA_ENTRY(Comparer::Smaller),
+    VELKORA_ENTRY(Comparer::Accepts),
+    VELKORA_ENTRY(Comparer::IsEqual),
 };
