@@ -27,6 +27,22 @@ inline int FindChar(const char* text, int length, char c) {
   return -1;
 }
 
+// The Find contract of both string classes; same(a, b) compares two characters.
+template <typename Same>
+int Find(const char* text, int length, const char* pattern, int start, Same same) {
+  if (pattern == nullptr) return -1;
+  int patternLength = TextLength(pattern);
+  if (start > length - patternLength) return -1;
+  if (length == 0) return -1;
+  if (start < 0) start = 0;
+  for (int i = start; i <= length - patternLength; ++i) {
+    int k = 0;
+    while (k < patternLength && same(text[i + k], pattern[k])) ++k;
+    if (k == patternLength) return i;
+  }
+  return -1;
+}
+
 // Replaces held by a copy of source and returns the copy (null for a null
 // source or a failed allocation). Copies before freeing: source may be held.
 inline char* Replace(char*& held, const char* source) {

@@ -73,18 +73,7 @@ const char& StringObject::CharAt(int i) const {
 int StringObject::FindChar(char c) const { return held_text::FindChar(text, Length(), c); }
 
 int StringObject::Find(const char* pattern, int start) const {
-  if (pattern == nullptr) return -1;
-  int length = Length();
-  int patternLength = TextLength(pattern);
-  if (start > length - patternLength) return -1;
-  if (length == 0) return -1;
-  if (start < 0) start = 0;
-  for (int i = start; i <= length - patternLength; ++i) {
-    int k = 0;
-    while (k < patternLength && UpperChar(text[i + k]) == UpperChar(pattern[k])) ++k;
-    if (k == patternLength) return i;
-  }
-  return -1;
+  return held_text::Find(text, Length(), pattern, start, [](char a, char b) { return UpperChar(a) == UpperChar(b); });
 }
 
 int StringObject::Equals(const char* other, int exact) const {

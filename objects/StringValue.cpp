@@ -98,15 +98,7 @@ const char* StringValue::Text() const { return status == 0 ? text : nullptr; }
 int StringValue::FindChar(char c) const { return held_text::FindChar(text, Length(), c); }
 
 int StringValue::Find(const char* pattern, int start) const {
-  if (pattern == nullptr) return -1;
-  int length = Length();
-  int patternLength = TextLength(pattern);
-  if (start > length - patternLength) return -1;
-  if (length == 0) return -1;
-  if (start < 0) start = 0;
-  for (int i = start; i <= length - patternLength; ++i)
-    if (std::memcmp(text + i, pattern, patternLength) == 0) return i;
-  return -1;
+  return held_text::Find(text, Length(), pattern, start, [](char a, char b) { return a == b; });
 }
 
 std::uint8_t StringValue::GetStatus() const { return status; }
