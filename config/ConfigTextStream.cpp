@@ -105,7 +105,6 @@ bool ConfigTextStream::PushSection(const char* name, long contentStart) {
     return false;
   }
   sections = section;
-  ++depth;
   return true;
 }
 
@@ -113,7 +112,6 @@ void ConfigTextStream::PopSection() {
   if (sections == nullptr) return;
   OpenSection* section = sections;
   sections = section->next;
-  --depth;
   contentStarts.Pop();
   FreeBytes(section->name);
   delete section;
@@ -122,7 +120,6 @@ void ConfigTextStream::PopSection() {
 void ConfigTextStream::ForgetSections() {
   while (sections != nullptr) PopSection();
   contentStarts.Clear();
-  depth = 0;
 }
 
 const char* ConfigTextStream::InnermostSection() const { return sections != nullptr ? sections->name : nullptr; }
@@ -137,7 +134,7 @@ void ConfigTextStream::SetOpenBlock(const char* name) {
 
 void ConfigTextStream::WriteLine(const char* format, ...) {
   if (!CanWrite()) return;
-  for (std::int32_t level = 0; level < depth; ++level) {
+  for (std::int32_t level = 0; level < Depth(); ++level) {
     if (std::fputs("    ", file) == EOF) failed = true;
   }
   CNumericScope numbers;

@@ -98,6 +98,7 @@ class ConfigTextStream : public ConfigStream {
   void PopSection();
   void ForgetSections();
   const char* InnermostSection() const;
+  std::int32_t Depth() const { return contentStarts.Count(); }
   void SetOpenBlock(const char* name);
   // Writes the indentation and then the formatted line; records failures.
   void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -118,8 +119,7 @@ class ConfigTextStream : public ConfigStream {
   bool open = false;
   bool failed = false;
   OpenSection* sections = nullptr;  // innermost first
-  std::int32_t depth = 0;
-  IntStack contentStarts;
+  IntStack contentStarts;  // one per open section
   char* openBlock = nullptr;  // owned; null when no byte block is open
   std::int32_t sectionClass = 0;
   std::int32_t lastInt = 0;

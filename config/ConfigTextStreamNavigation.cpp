@@ -30,7 +30,7 @@ void ConfigTextStream::SeekTo(long position) {
 std::int32_t ConfigTextStream::Search(Goal goal, const char* name, std::size_t length, LineToken token) {
   if (!open || writing) return 0;
   SetOpenBlock(nullptr);
-  const std::int32_t start = depth;
+  const std::int32_t start = Depth();
   // The end line of the current section pops it; it is pushed again when the
   // search returns into it. Parsed names fit a field.
   char current[kFieldSize] = "";
@@ -41,7 +41,7 @@ std::int32_t ConfigTextStream::Search(Goal goal, const char* name, std::size_t l
   }
   while (ReadLine()) {
     LineToken parsed = ParseLine();
-    if (parsed == LineToken::SectionEnd && depth < start) {
+    if (parsed == LineToken::SectionEnd && Depth() < start) {
       if (goal == Goal::Leave) return 1;
       PushSection(current, contentStart);
       SeekTo(contentStart);
@@ -50,12 +50,12 @@ std::int32_t ConfigTextStream::Search(Goal goal, const char* name, std::size_t l
     switch (goal) {
       case Goal::Section:
         if (parsed == LineToken::SectionBegin &&
-            (name == nullptr || (depth == start + 1 && SameName(nameText, name, length))))
+            (name == nullptr || (Depth() == start + 1 && SameName(nameText, name, length))))
           return 1;
         break;
       case Goal::Item:
         // nameText is the whole name as written, index included.
-        if (IsItem(parsed) && depth == start && (token == LineToken::Nothing || token == parsed) &&
+        if (IsItem(parsed) && Depth() == start && (token == LineToken::Nothing || token == parsed) &&
             name != nullptr && SameName(nameText, name, length))
           return 1;
         break;
@@ -76,7 +76,7 @@ std::int32_t ConfigTextStream::LeaveSection() { return Search(Goal::Leave, nullp
 
 std::int32_t ConfigTextStream::RestartSection() {
   if (!open || writing) return 0;
-  if (depth == 0) {
+  if (Depth() == 0) {
     Rewind();
     return 0;
   }
