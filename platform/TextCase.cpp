@@ -1,7 +1,7 @@
 #include "platform/TextCase.h"
 
 namespace {
-// A null text compares as the empty text, as the platform's functions do.
+// A null text compares as the empty text, so callers need no null checks of their own.
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
