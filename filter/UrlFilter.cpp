@@ -160,7 +160,8 @@ ConfigSection* UrlFilter::Configuration() const noexcept { return loaded.load() 
 
 void UrlFilter::WriteLogArgs(const char* format, std::va_list args) {
   if (config == nullptr) return;
-  if (LogPath(config)[0] == '\0') return;
+  const char* logPath = LogPath(config);
+  if (logPath[0] == '\0') return;
 
   logLock.Enter();
   char time[kStampPartSize] = "";
@@ -173,7 +174,7 @@ void UrlFilter::WriteLogArgs(const char* format, std::va_list args) {
   char message[kMessageSize];
   std::vsnprintf(message, sizeof message, format, args);
 
-  std::FILE* file = std::fopen(LogPath(config), "a");
+  std::FILE* file = std::fopen(logPath, "a");
   if (file != nullptr) {
     std::fprintf(file, "%s, %s:  %s\n", time, date, message);
     std::fclose(file);
