@@ -1,0 +1,8 @@
+#pragma once
+// What the configuration file can hold so that it reads back as written: the
+// format is line based and ignores a line whose name or data is too long.
+
+// A text that breaks no line: no CR and no LF.
+bool IsSingleLine(const char* text);
+// A text short enough to be read back as a value's data or a section's name.
+bool FitsConfigLine(const char* text);
