@@ -229,6 +229,25 @@ static BOOL get_header(HTTP_FILTER_CONTEXT *pfc, char *name, void *buffer, DWORD
     return value ? copy_out(value, buffer, size) : FALSE;
 }
 
+/* ap_parse_uri starts the parsed URI afresh, and with it the host and port
+ * that Apache took from the Host header; without them SERVER_PORT and the
+ * server's own redirects would name the default port. The new URL is a path,
+ * so the site it was sent to stays. */
+static void keep_site_and_parse(request_rec *r, const char *url)
+{
+    apr_uri_t site = r->parsed_uri;
+    const char *hostname = r->hostname;
+    ap_parse_uri(r, url);
+    r->parsed_uri.scheme = site.scheme;
+    r->parsed_uri.hostinfo = site.hostinfo;
+    r->parsed_uri.user = site.user;
+    r->parsed_uri.password = site.password;
+    r->parsed_uri.hostname = site.hostname;
+    r->parsed_uri.port_str = site.port_str;
+    r->parsed_uri.port = site.port;
+    r->hostname = hostname;
+}
+
 /* Apache continues with the new URL as if the client had sent it: path and
  * query are parsed again and its later mapping sees only the new path. */
 static BOOL set_url(request_rec *r, const char *url)
@@ -240,7 +259,7 @@ static BOOL set_url(request_rec *r, const char *url)
                       current_url(r));
         return FALSE;
     }
-    ap_parse_uri(r, url);
+    keep_site_and_parse(r, url);
     ap_log_rerror(APLOG_MARK, APLOG_DEBUG, 0, r, "filter set URL \"%s\"", url);
     return TRUE;
 }
