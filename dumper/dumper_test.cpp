@@ -1,57 +1,18 @@
-// Runs the dumper program the way a web server runs a CGI program: a clean
-// environment, the body on standard input, the response read from standard output.
+// Runs the dumper program the way a web server runs a CGI program.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "cgi/CgiProgramRunner.h"
+
 namespace {
 
-struct Response {
-  int exitCode = -1;
-  std::string text;
-};
+using Response = cgi_test::CgiAnswer;
 
 Response RunDumper(const std::vector<std::string>& environment, const std::string& body) {
-  signal(SIGPIPE, SIG_IGN);
-  int input[2];
-  int output[2];
-  Response response;
-  if (pipe(input) != 0 || pipe(output) != 0) return response;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  for (int fd : {input[0], input[1], output[0], output[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-
-  std::vector<char*> envp;
-  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
-  char program[] = DUMPER_PATH;
-  char* argv[] = {program, nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(input[0]);
-  close(output[1]);
-  if (spawned == 0) {
-    // Bodies here are far smaller than a pipe, so writing first cannot block.
-    if (!body.empty() && write(input[1], body.data(), body.size()) < 0) response.text = "<write failed>";
-  }
-  close(input[1]);
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(output[0], buffer, sizeof buffer)) > 0) response.text.append(buffer, static_cast<std::size_t>(got));
-  close(output[0]);
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) response.exitCode = WEXITSTATUS(status);
-  return response;
+  return cgi_test::RunCgiProgram(DUMPER_PATH, environment, body);
 }
 
 // The value rows of the section headed by title, as "name[n]=text" joined by "|".
