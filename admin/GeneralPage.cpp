@@ -7,6 +7,17 @@
 #include "cgi/CgiRequest.h"
 #include "platform/TextCase.h"
 
+namespace {
+
+// The blanks around a checkbox only shape the page's source.
+void PutCheckbox(const char* checkbox) {
+  Put("\t");
+  PutLine(checkbox);
+  Put("\n\t");
+}
+
+}  // namespace
+
 void AdminApplication::ShowGeneralPage() {
   if (!ready) return;
   ConfigSection* main = config->SectionByName("MAIN");
@@ -15,15 +26,15 @@ void AdminApplication::ShowGeneralPage() {
   WriteActionLink("DoGeneral");
   PutLine("\">");
   PutLine("  <p>");
-  PutLine(main->ValueByName("Disable")->AsInt() != 0
-              ? "\t\t<input type=\"checkbox\" name=\"Disable\" value=\"ON\" checked>"
-              : "\t\t<input type=\"checkbox\" name=\"Disable\" value=\"ON\">");
+  PutCheckbox(main->ValueByName("Disable")->AsInt() != 0
+                  ? "\t\t<input type=\"checkbox\" name=\"Disable\" value=\"ON\" checked>"
+                  : "\t\t<input type=\"checkbox\" name=\"Disable\" value=\"ON\">");
   PutLine("\tDisable filter (filter will not make any modification on the URL)");
   PutLine("  </p>");
   PutLine("  <p>");
-  PutLine(main->ValueByName("MatchURLExactly")->AsInt() != 0
-              ? "\t\t<input type=\"checkbox\" name=\"Exact\" value=\"1\" checked>"
-              : "\t\t<input type=\"checkbox\" name=\"Exact\" value=\"1\">");
+  PutCheckbox(main->ValueByName("MatchURLExactly")->AsInt() != 0
+                  ? "\t\t<input type=\"checkbox\" name=\"Exact\" value=\"1\" checked>"
+                  : "\t\t<input type=\"checkbox\" name=\"Exact\" value=\"1\">");
   PutLine("\tMatch URLs exactly.<BR>");
   PutLine("\t<I>");
   PutLine("\t\tThis is the default policy - local policy for every URL configured in the filter overrides this "
