@@ -6,6 +6,7 @@ fresh state folder made from httpd.conf.in, and always stops it again: on
 the test process is killed. Files that the server's children must read are
 copied into the state folder, so the build folder need not be reachable by
 the unprivileged user that Apache switches to when started as root.
+A state folder can be kept for a look after a failure (`keep_state`).
 """
 
 import argparse
@@ -26,6 +27,29 @@ import time
 
 # Lines that Apache writes when a process died of a signal or a fatal error.
 CRASH_PATTERNS = re.compile(r"exit signal|Segmentation fault|AH00052|AH00060|AH00061|child pid \d+ exit")
+
+
+# Where the filter and the administration tool find the configuration file.
+REGISTRY_VALUE = ("HKEY_LOCAL_MACHINE", "Software", "Quillan soft", "Velkora", "Configuration File")
+
+
+def rule(name, scheme, script, **more):
+    """A rule section: its name and its (kind, key, value) lines."""
+    values = [("int", "Scheme", scheme), ("int", "MatchURLExactly", 1), ("string", "Script", script)]
+    values += [("string", key, value) for key, value in more.items()]
+    return name, values
+
+
+def config_text(rules, log, disable=0):
+    """A configuration file with the rules, as the tool writes one."""
+    lines = ["{ MAIN:", "    (int)Disable=%d" % disable, "    (int)MatchURLExactly=0",
+             "    (string)Log=%s" % log, "} MAIN;", "{ COMPURLS:"]
+    for name, values in rules:
+        lines.append("    { %s:" % name)
+        lines += ["        (%s)%s=%s" % value for value in values]
+        lines.append("    } %s;" % name)
+    lines.append("} COMPURLS;")
+    return "\n".join(lines) + "\n"
 
 
 def parse_arguments(extra=()):
@@ -113,6 +137,8 @@ class Apache:
             self.filter = self.filter_source
         self.port = None
         self.ports = []
+        self.keep_state = False
+        self._state_reported = False
         # Also after a failed start, when no tearDown runs.
         atexit.register(self.cleanup)
 
@@ -125,12 +151,32 @@ class Apache:
         with open(target, "w") as out:
             out.write(text)
         os.chmod(target, mode)
+        self._give_to_children(target)
         return target
 
-    def install_program(self, source, name):
+    def _give_to_children(self, target):
+        # Files written while Apache runs are replaced by its children too.
+        if os.geteuid() == 0:
+            shutil.chown(target, self.user, self.group)
+
+    def install_program(self, source, name, mode=0o755):
         target = self.path("cgi-bin", name)
         shutil.copy(source, target)
-        os.chmod(target, 0o755)
+        os.chmod(target, mode)
+        self._give_to_children(target)
+        return target
+
+    def add_user(self, name, password):
+        """Adds a user to auth/admin.htpasswd, the password file of site.conf.in."""
+        htpasswd = shutil.which("htpasswd")
+        if htpasswd is None:
+            raise RuntimeError("htpasswd is missing (Debian package apache2-utils)")
+        target = self.path("auth", "admin.htpasswd")
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        create = [] if os.path.exists(target) else ["-c"]
+        subprocess.run([htpasswd, *create, "-i", "-B", target, name], input=password + "\n",
+                       text=True, check=True, capture_output=True)
+        os.chmod(target, 0o644)
         return target
 
     def _values(self):
@@ -238,6 +284,11 @@ class Apache:
 
     def cleanup(self):
         self.stop()
+        if self.keep_state:
+            if not self._state_reported:
+                print("kept the state folder %s" % self.state, file=sys.stderr)
+                self._state_reported = True
+            return
         shutil.rmtree(self.state, ignore_errors=True)
 
     def finish(self):
@@ -248,14 +299,18 @@ class Apache:
         if crashes:
             raise AssertionError("Apache reported crashes:\n" + "\n".join(crashes))
 
-    def request(self, path, headers=None, method="GET", port=None, timeout=20):
+    def request(self, path, headers=None, method="GET", port=None, timeout=20, body=None):
         connection = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=timeout)
         try:
             connection.putrequest(method, path, skip_host=headers is not None and "Host" in headers,
                                   skip_accept_encoding=True)
             for name, value in (headers or {}).items():
                 connection.putheader(name, value)
-            connection.endheaders()
+            if isinstance(body, str):
+                body = body.encode("utf-8")
+            if body is not None:
+                connection.putheader("Content-Length", str(len(body)))
+            connection.endheaders(body)
             response = connection.getresponse()
             body = response.read()
             return Response(response.status, {k.lower(): v for k, v in response.getheaders()}, body)

@@ -11,30 +11,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from harness import config_text, rule  # noqa: E402
 
 ARGUMENTS = None
 HOST = "host1"
-REGISTRY_VALUE = ("HKEY_LOCAL_MACHINE", "Software", "Quillan soft", "Velkora", "Configuration File")
 
 # Distinct modification times, so that every save counts as a change.
 _stamps = itertools.count(1_600_000_000)
-
-
-def rule(name, scheme, script, **more):
-    values = [("int", "Scheme", scheme), ("int", "MatchURLExactly", 1), ("string", "Script", script)]
-    values += [("string", key, value) for key, value in more.items()]
-    return name, values
-
-
-def config_text(rules, log, disable=0):
-    lines = ["{ MAIN:", "    (int)Disable=%d" % disable, "    (int)MatchURLExactly=0",
-             "    (string)Log=%s" % log, "} MAIN;", "{ COMPURLS:"]
-    for name, values in rules:
-        lines.append("    { %s:" % name)
-        lines += ["        (%s)%s=%s" % value for value in values]
-        lines.append("    } %s;" % name)
-    lines.append("} COMPURLS;")
-    return "\n".join(lines) + "\n"
 
 
 class VelkoraTest(unittest.TestCase):
@@ -50,7 +33,7 @@ class VelkoraTest(unittest.TestCase):
         cls.config = server.path("velkora.conf")
         cls.log = server.path("filter.log")
         registry = server.path("registry")
-        value = os.path.join(registry, *REGISTRY_VALUE)
+        value = os.path.join(registry, *harness.REGISTRY_VALUE)
         os.makedirs(os.path.dirname(value))
         with open(value, "w") as out:
             out.write(cls.config)
