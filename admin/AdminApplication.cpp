@@ -89,6 +89,11 @@ void AdminApplication::SetStatus(const char* message) {
   std::snprintf(statusMessage, sizeof statusMessage, "%s", message != nullptr ? message : "");
 }
 
+bool AdminApplication::ReadyForChange() {
+  if (!ready) SetStatus("Init failure!");
+  return ready;
+}
+
 ConfigSection* AdminApplication::RuleSection(bool create) {
   ConfigSection* rules = config->SectionByName("COMPURLS");
   if (rules->IsAbsent() && create) return config->GetOrCreateSection("COMPURLS");

@@ -44,6 +44,8 @@ class AdminApplication : public CgiApplication {
 
   // statusMessage becomes message (cut to what fits).
   void SetStatus(const char* message);
+  // ready; otherwise the status says the handler cannot change anything.
+  bool ReadyForChange();
 
   static constexpr int kStatusSize = 260;
 

@@ -53,19 +53,12 @@ void AdminApplication::ShowGeneralPage() {
 }
 
 void AdminApplication::DoGeneral(CgiCollection& form) {
-  if (!ready) {
-    SetStatus("Init failure!");
-    return;
-  }
+  if (!ReadyForChange()) return;
   std::int32_t disable = CompareTextNoCase(FirstText(FindVariable(form, "Disable")), "ON") == 0 ? 1 : 0;
   const char* log = FirstText(FindVariable(form, "LogFile"));
   std::int32_t exact = FirstInteger(FindVariable(form, "Exact"));
-  if (!IsSingleLine(log)) {
-    SetStatus("Values can not contain line breaks!");
-    return;
-  }
-  if (!FitsConfigLine(log)) {
-    SetStatus("Value is too long to be stored!");
+  if (const char* fault = StoredTextFault(log)) {
+    SetStatus(fault);
     return;
   }
   // A file without MAIN gets one: the options must reach the file.

@@ -200,10 +200,7 @@ void AdminApplication::ShowRuleList() {
 }
 
 void AdminApplication::DoRemoveURL(CgiCollection& form) {
-  if (!ready) {
-    SetStatus("Init failure!");
-    return;
-  }
+  if (!ReadyForChange()) return;
   const char* name = FirstText(FindVariable(form, "URLList"));
   ConfigSection* rules = RuleSection(false);
   if (!rules->SectionByName(name)->IsAbsent()) {

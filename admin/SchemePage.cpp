@@ -87,10 +87,7 @@ void AdminApplication::ShowSchemeOptions(const char* ruleName) {
 }
 
 void AdminApplication::DoSchemeOptions(CgiCollection& form) {
-  if (!ready) {
-    SetStatus("Init failure!");
-    return;
-  }
+  if (!ReadyForChange()) return;
   const char* ruleName = FirstText(FindVariable(form, "URL"));
   ConfigSection* rule = RuleSection(false)->SectionByName(ruleName);
   std::int32_t scheme = rule->ValueByName("Scheme")->AsInt();
@@ -100,12 +97,8 @@ void AdminApplication::DoSchemeOptions(CgiCollection& form) {
       SetStatus("Variable name can not be empty!");
       return;
     }
-    if (!IsSingleLine(variable)) {
-      SetStatus("Values can not contain line breaks!");
-      return;
-    }
-    if (!FitsConfigLine(variable)) {
-      SetStatus("Value is too long to be stored!");
+    if (const char* fault = StoredTextFault(variable)) {
+      SetStatus(fault);
       return;
     }
     ConfigValue* value = rule->ValueByName("SubURLVar");
@@ -139,12 +132,8 @@ bool AdminApplication::EditVariableList(ConfigSection& rule, CgiCollection& form
       SetStatus("Variable with that name already exists!");
       return false;
     }
-    if (!IsSingleLine(name)) {
-      SetStatus("Values can not contain line breaks!");
-      return false;
-    }
-    if (!FitsConfigLine(name)) {
-      SetStatus("Value is too long to be stored!");
+    if (const char* fault = StoredTextFault(name)) {
+      SetStatus(fault);
       return false;
     }
     rule.AddTextElement("Vars", name, nullptr);

@@ -9,3 +9,9 @@ bool IsSingleLine(const char* text) { return text == nullptr || std::strpbrk(tex
 bool FitsConfigLine(const char* text) {
   return text == nullptr || std::strlen(text) < static_cast<std::size_t>(ConfigTextStream::kFieldSize);
 }
+
+const char* StoredTextFault(const char* text) {
+  if (!IsSingleLine(text)) return "Values can not contain line breaks!";
+  if (!FitsConfigLine(text)) return "Value is too long to be stored!";
+  return nullptr;
+}

@@ -6,3 +6,5 @@
 bool IsSingleLine(const char* text);
 // A text short enough to be read back as a value's data or a section's name.
 bool FitsConfigLine(const char* text);
+// The status message for a text that would not read back as written, or null.
+const char* StoredTextFault(const char* text);
