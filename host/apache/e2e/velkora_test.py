@@ -1,9 +1,12 @@
 """The real filter and dumper in Apache: rules reach dumper, configuration
-edits take effect without a restart, ports count, long URLs pass, the filter
-log is written, and nothing breaks under load while the rules change."""
+edits take effect without a restart, ports count, a rewritten request keeps
+the site it was sent to, long URLs pass, the filter log is written, and
+nothing breaks under load while the rules change."""
 
+import html
 import itertools
 import os
+import re
 import sys
 import threading
 import time
@@ -19,6 +22,14 @@ HOST = "host1"
 # Distinct modification times, so that every save counts as a change.
 _stamps = itertools.count(1_600_000_000)
 
+# One row of dumper's environment table: name, then value.
+_ENVIRONMENT_ROW = re.compile(r"<TR><TD>\s*<FONT size=3><B>\s*(.*?)\t</B></FONT>\s*</TD>\s*"
+                              r"<TD width=\"100%\">\s*<FONT size=3>\n\t\t(.*?)\n\t</FONT>", re.S)
+
+
+def dumped_environment(text):
+    return {html.unescape(name): html.unescape(value) for name, value in _ENVIRONMENT_ROW.findall(text)}
+
 
 class VelkoraTest(unittest.TestCase):
     @classmethod
@@ -30,6 +41,7 @@ class VelkoraTest(unittest.TestCase):
         server.write("htdocs/static.txt", "static file\n")
         server.write("htdocs/old.txt", "old\n")
         server.write("htdocs/new.txt", "new\n")
+        server.write("htdocs/folder/index.html", "folder index\n")
         cls.config = server.path("velkora.conf")
         cls.log = server.path("filter.log")
         registry = server.path("registry")
@@ -112,6 +124,48 @@ class VelkoraTest(unittest.TestCase):
         self.assertEqual(self.get("/ported/a/1").status, 404)
         # And the first port's rules do not answer on the second.
         self.assertEqual(self.get("/catalog/cat/12", port=self.port2).status, 404)
+
+    def save_site_rules(self):
+        """Rules for two hosts on both ports; returns the Host headers to send
+        with their ports, as a browser names the site."""
+        rules, sites = [], []
+        for port in (self.server.port, self.port2):
+            for host in (HOST, "127.0.0.1"):
+                rules.append(rule("%s|%d/catalog" % (host, port), 1, "/cgi-bin/dumper"))
+                rules.append(rule("%s|%d/old-folder" % (host, port), 1, "/folder"))
+                sites.append((host, port))
+        self.save(rules)
+        return sites
+
+    def test_target_sees_the_site_the_request_was_sent_to(self):
+        # Apache goes on as if the client had sent the new URL, so the CGI
+        # environment matches that of the target asked directly.
+        for host, port in self.save_site_rules():
+            sent = "%s:%d" % (host, port)
+            with self.subTest(host=sent):
+                headers = {"Host": sent}
+                response = self.server.request("/catalog/cat/12", headers=headers, port=port)
+                self.assertReachesDumper(response, "cat[1]=12")
+                rewritten = dumped_environment(response.text)
+                self.assertEqual((rewritten.get("SERVER_NAME"), rewritten.get("SERVER_PORT"),
+                                  rewritten.get("HTTP_HOST")), (host, str(port), sent))
+                direct = dumped_environment(
+                    self.server.request("/cgi-bin/dumper?cat=12", headers=headers, port=port).text)
+                for name in ("SERVER_NAME", "SERVER_PORT", "HTTP_HOST", "REQUEST_SCHEME", "SERVER_ADDR"):
+                    self.assertEqual(rewritten.get(name), direct.get(name), name)
+
+    def test_redirect_after_rewrite_keeps_the_site(self):
+        # A folder named without its slash: mod_dir sends the browser to the
+        # address with the slash, which must be on the same host and port.
+        for host, port in self.save_site_rules():
+            sent = "%s:%d" % (host, port)
+            with self.subTest(host=sent):
+                headers = {"Host": sent}
+                response = self.server.request("/old-folder", headers=headers, port=port)
+                self.assertEqual(response.status, 301, response.text[:300])
+                self.assertEqual(response.header("Location"), "http://%s/folder/" % sent)
+                response = self.server.request("/folder/", headers=headers, port=port)
+                self.assertEqual((response.status, response.text), (200, "folder index\n"))
 
     def test_long_url_passes_unchanged(self):
         response = self.get("/catalog/cat/" + "1" * 3000)
