@@ -2,11 +2,17 @@
 //
 //   velkora-rewrite --config FILE [--trace] HOST PORT URL
 //   velkora-rewrite --config FILE [--trace] < requests     (one "HOST PORT URL" a line)
+//   velkora-rewrite --check FILE
 //
 // Prints the URL the web server would continue with, one line per request. Exit
 // status: 0 rewritten, 1 passed unchanged, 2 usage error or a configuration that
 // cannot be loaded. In the reading mode the status is 0 unless the configuration
 // cannot be loaded.
+//
+// --check reads FILE as the filter's loader does and prints each line it skips
+// and each rule or option that cannot work as written, "FILE:LINE: message",
+// then "FILE: OK" or "FILE: n warnings". Exit status: 0 clean, 1 warnings,
+// 2 usage error or a file that cannot be read.
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +26,7 @@
 #include "filter/LocalRequest.h"
 #include "filter/RewriteLog.h"
 #include "filter/RewriteRequest.h"
+#include "host/cli/ConfigCheck.h"
 
 namespace {
 
@@ -30,7 +37,10 @@ constexpr int kFailed = 2;
 const char kProgram[] = "velkora-rewrite";
 const char kUsage[] =
     "usage: velkora-rewrite --config FILE [--trace] [HOST PORT URL]\n"
-    "Without HOST PORT URL, requests are read from standard input, one \"HOST PORT URL\" a line.\n";
+    "       velkora-rewrite --check FILE\n"
+    "Without HOST PORT URL, requests are read from standard input, one \"HOST PORT URL\" a line.\n"
+    "--check reports the lines of FILE that the filter skips and the rules and options that cannot\n"
+    "work as written; exit status 0 clean, 1 warnings, 2 unreadable.\n";
 
 // The filter's diagnostic lines, without the log file's time stamp.
 class TraceLog : public RewriteLog {
@@ -48,6 +58,7 @@ class TraceLog : public RewriteLog {
 
 struct Options {
   const char* configPath = nullptr;
+  const char* checkPath = nullptr;
   bool trace = false;
   bool help = false;
   std::vector<const char*> request;
@@ -62,6 +73,11 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
       options.configPath = argv[++i];
     } else if (std::strncmp(argument, "--config=", 9) == 0) {
       options.configPath = argument + 9;
+    } else if (std::strcmp(argument, "--check") == 0) {
+      if (i + 1 >= argc) return "--check needs a file name";
+      options.checkPath = argv[++i];
+    } else if (std::strncmp(argument, "--check=", 8) == 0) {
+      options.checkPath = argument + 8;
     } else if (std::strcmp(argument, "--trace") == 0) {
       options.trace = true;
     } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
@@ -73,6 +89,13 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     }
   }
   if (options.help) return "";
+  if (options.checkPath != nullptr) {
+    if (options.checkPath[0] == '\0') return "--check needs a file name";
+    if (options.configPath != nullptr || options.trace || !options.request.empty()) {
+      return "--check FILE takes no other arguments";
+    }
+    return "";
+  }
   if (options.configPath == nullptr || options.configPath[0] == '\0') return "--config FILE is required";
   if (!options.request.empty() && options.request.size() != 3) {
     return "expected HOST PORT URL, got " + std::to_string(options.request.size()) + " argument(s)";
@@ -121,6 +144,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kUsage);
     return kFailed;
   }
+  if (options.checkPath != nullptr) return RunConfigCheck(kProgram, options.checkPath, stdout, stderr);
 
   // Loaded as the filter loads it.
   ConfigFile config(options.configPath, 0);
