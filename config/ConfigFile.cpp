@@ -32,9 +32,9 @@ std::int32_t ConfigSection::Save() {
     std::fclose(file);
     return 0;
   }
-  WriteContents(stream);
+  std::int32_t whole = WriteContents(stream);
   std::int32_t written = stream->Finish();
   delete stream;
-  if (!written) return 0;
+  if (!whole || !written) return 0;
   return replacement.Commit();
 }

@@ -61,6 +61,39 @@ TEST(ConfigFileTest, LoadThenSaveReproducesTheFile) {
   EXPECT_EQ(ReadFile(path), kSavedFile);
 }
 
+// Regression: a file nested some 7,500 sections deep overflowed the stack of
+// the reader and killed the process.
+TEST(ConfigFileTest, DeeplyNestedFileLoadsUpToTheNestingLimit) {
+  ScratchDirectory directory;
+  const std::string path = directory.File("deep.cfg");
+  struct Row {
+    int levels;
+    bool closed;
+  };
+  for (const Row& row : {Row{7500, true}, Row{7500, false}, Row{kMaxSectionDepth, true}}) {
+    SCOPED_TRACE(std::to_string(row.levels) + (row.closed ? " closed" : " open"));
+    WriteFile(path, config_test::NestedFile(row.levels, row.closed));
+    ConfigFile config(path.c_str(), 0);
+    ASSERT_EQ(config.Load(), 1);
+    const ConfigSection* deepest = nullptr;
+    EXPECT_EQ(config_test::ChainDepth(config, &deepest), kMaxSectionDepth);
+    EXPECT_EQ(deepest->ValueByName("Level")->AsInt(), kMaxSectionDepth);
+    EXPECT_EQ(config.ValueByName("Top")->AsInt(), 1);
+    EXPECT_EQ(config.ValueByName("After")->AsInt(), row.closed ? 1 : 0);
+  }
+}
+
+TEST(ConfigFileTest, SaveRefusesATreeNestedDeeperThanAFileMay) {
+  ScratchDirectory directory;
+  const std::string path = directory.File("deep.cfg");
+  WriteFile(path, kSavedFile);
+  ConfigFile config(path.c_str(), 1);
+  config_test::AddChain(config, 100000);
+  EXPECT_EQ(config.Save(), 0);
+  EXPECT_EQ(ReadFile(path), kSavedFile);
+  EXPECT_EQ(directory.Listing(), "deep.cfg\n");
+}
+
 TEST(ConfigFileTest, LoadOfAMissingOrEmptyFile) {
   ScratchDirectory directory;
   const std::string path = directory.File("new.cfg");

@@ -228,15 +228,19 @@ TEST_F(BoundObjectsTest, CreateBoundObjectAsksTheFactoryByClass) {
   EXPECT_EQ(log, "number 42,1;42 attach X;42 create;42 deleted;");
 }
 
-TEST_F(BoundObjectsTest, CreateBoundObjectsWorksBottomUp) {
-  ConfigSection root("root");
-  ConfigSection* first = root.GetOrCreateSection("First");
-  first->SetClassName("P");
-  first->GetOrCreateSection("Inner")->SetClassName("Q");
-  root.GetOrCreateSection("Second");
-  EXPECT_EQ(root.CreateBoundObjects(factory), 1);
-  EXPECT_EQ(log, "name Q,1;Q attach Inner;Q create;name P,1;P attach First;P create;");
-  EXPECT_EQ(root.BoundObject(), nullptr);
+TEST_F(BoundObjectsTest, CreateBoundObjectsWorksBottomUpAndDestructionTopDown) {
+  {
+    ConfigSection root("root");
+    ConfigSection* first = root.GetOrCreateSection("First");
+    first->SetClassName("P");
+    first->GetOrCreateSection("Inner")->SetClassName("Q");
+    root.GetOrCreateSection("Second");
+    EXPECT_EQ(root.CreateBoundObjects(factory), 1);
+    EXPECT_EQ(log, "name Q,1;Q attach Inner;Q create;name P,1;P attach First;P create;");
+    EXPECT_EQ(root.BoundObject(), nullptr);
+    log.clear();
+  }
+  EXPECT_EQ(log, "P deleted;Q deleted;");
 }
 
 TEST_F(BoundObjectsTest, QueriesReachTheBoundObject) {

@@ -10,6 +10,11 @@ ConfigNode::ConfigNode(const char* name, bool isValue, bool absent) noexcept
 ConfigNode::ConfigNode(const ConfigNode& source) noexcept
     : NamedCollection(source), isValue(source.isValue), absent(source.absent) {}
 
+ConfigNode::ConfigNode(const ConfigNode& source, WithoutItems) noexcept
+    : NamedCollection(source.GetName()), isValue(source.isValue), absent(source.absent) {
+  autoDelete = source.autoDelete;
+}
+
 InterfaceWrapper* ConfigNode::Query(InterfaceId id) {
   if (id == kIConfigNode) return InterfaceWrapper::Make(this, kConfigNodeTable);
   return NamedCollection::Query(id);

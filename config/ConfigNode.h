@@ -23,6 +23,10 @@ class ConfigNode : public NamedCollection {
   bool IsValueNode() const { return isValue; }
 
  protected:
+  struct WithoutItems {};
+  // Name and flags of source, no items: for copies that add them themselves.
+  ConfigNode(const ConfigNode& source, WithoutItems) noexcept;
+
   // True when every item and the name of source reached this copy.
   bool CopiedWhole(const ConfigNode& source) const;
 

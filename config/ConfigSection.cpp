@@ -20,13 +20,118 @@ ConfigSection::ConfigSection(const char* path, std::int32_t openMode) noexcept
   InitBinding();
 }
 
-ConfigSection::ConfigSection(const ConfigSection& source) noexcept
-    : ConfigNode(source), fileBound(source.fileBound), openMode(source.openMode) {
+ConfigSection::ConfigSection(const ConfigSection& source, WithoutItems) noexcept
+    : ConfigNode(source, WithoutItems{}), fileBound(source.fileBound), openMode(source.openMode) {
   InitBinding();
   CopyBinding(&source);
 }
 
-ConfigSection::~ConfigSection() { ConfigSection::ClearBinding(); }
+ConfigSection::ConfigSection(const ConfigSection& source) noexcept : ConfigSection(source, WithoutItems{}) {
+  CopyTreeOf(source);
+}
+
+ConfigSection::~ConfigSection() {
+  ConfigSection::ClearBinding();
+  DestroySubSections();
+}
+
+namespace {
+
+// Whether copy, made without items, has source's name and class.
+bool HeadCopied(const ConfigSection& copy, const ConfigSection& source) {
+  return (source.GetName() == nullptr || copy.GetName() != nullptr) &&
+         copy.GetClassKind() == source.GetClassKind();
+}
+
+}  // namespace
+
+// A sub-section copied without items, waiting for them.
+struct ConfigSection::PendingCopy {
+  VELKORA_ALLOCATED_CLASS
+  const ConfigSection* source;
+  ConfigSection* copy;
+  PendingCopy* next;
+};
+
+bool ConfigSection::CopyTreeOf(const ConfigSection& source) {
+  // A list instead of recursion: a tree built by code may be deeper than any
+  // stack.
+  PendingCopy* pending = nullptr;
+  bool whole = CopyItemsOf(source, &pending);
+  while (pending != nullptr) {
+    PendingCopy* entry = pending;
+    pending = entry->next;
+    if (!entry->copy->CopyItemsOf(*entry->source, &pending)) whole = false;
+    delete entry;
+  }
+  return whole;
+}
+
+bool ConfigSection::CopyItemsOf(const ConfigSection& source, PendingCopy** pending) {
+  bool whole = true;
+  for (std::int32_t position = 1; position <= source.Count(); ++position) {
+    NamedObject* item = source.Item(position);
+    const ConfigSection* section = dynamic_cast<const ConfigSection*>(item);
+    if (section != nullptr) {
+      if (!AddPendingCopy(*section, pending)) whole = false;
+    } else if (item != nullptr) {
+      NamedObject* copy = item->Clone();
+      if (copy == nullptr || Add(copy) == 0) {
+        delete copy;
+        whole = false;
+      }
+    }
+  }
+  return whole;
+}
+
+bool ConfigSection::AddPendingCopy(const ConfigSection& section, PendingCopy** pending) {
+  ConfigSection* copy = new (std::nothrow) ConfigSection(section, WithoutItems{});
+  PendingCopy* entry = new (std::nothrow) PendingCopy{&section, copy, *pending};
+  if (copy == nullptr || entry == nullptr || !HeadCopied(*copy, section) || Add(copy) == 0) {
+    delete copy;
+    delete entry;
+    return false;
+  }
+  *pending = entry;
+  return true;
+}
+
+void ConfigSection::DestroySubSections() {
+  // A list instead of recursion, as for copying. The list is linked through
+  // the first position of each listed section, which is emptied first.
+  ConfigSection* pending = nullptr;
+  DetachSubSections(&pending);
+  while (pending != nullptr) {
+    ConfigSection* section = pending;
+    pending = static_cast<ConfigSection*>(section->slots[0]);
+    section->slots[0] = nullptr;
+    section->DetachSubSections(&pending);
+    delete section;
+  }
+}
+
+void ConfigSection::DetachSubSections(ConfigSection** pending) {
+  for (std::int32_t index = 0; index < slotCount; ++index) {
+    ConfigSection* section = dynamic_cast<ConfigSection*>(slots[index]);
+    if (section == nullptr) continue;
+    slots[index] = nullptr;
+    // A section in the first position of a listed one is taken at once.
+    while (section != nullptr) {
+      // Bound objects go before those below them, as they always did.
+      section->ClearBinding();
+      if (section->slotCount == 0) {
+        delete section;
+        break;
+      }
+      NamedObject* first = section->slots[0];
+      section->slots[0] = *pending;
+      *pending = section;
+      section = dynamic_cast<ConfigSection*>(first);
+      if (section == nullptr) delete first;
+    }
+  }
+}
 
 InterfaceWrapper* ConfigSection::Query(InterfaceId id) {
   // A number the node answers is never passed on, even when making its
@@ -42,8 +147,8 @@ InterfaceWrapper* ConfigSection::Query(InterfaceId id) {
 }
 
 NamedObject* ConfigSection::Clone() const {
-  ConfigSection* copy = new (std::nothrow) ConfigSection(*this);
-  if (copy != nullptr && (!copy->CopiedWhole(*this) || copy->classKind != classKind)) {
+  ConfigSection* copy = new (std::nothrow) ConfigSection(*this, WithoutItems{});
+  if (copy != nullptr && (!HeadCopied(*copy, *this) || !copy->CopyTreeOf(*this))) {
     delete copy;
     return nullptr;
   }

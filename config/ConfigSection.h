@@ -26,6 +26,12 @@ constexpr std::int32_t kMergeKeepClass = 0x10;
 constexpr std::int32_t kMergeValueReplacesSection = 0x20;
 constexpr std::int32_t kMergeSectionReplacesValue = 0x40;
 
+// How many sections a file may nest. The reader and writer of the text format
+// recurse once per level; the limit keeps them far from the end of any stack
+// while staying far above any real file. Merge and CreateBoundObjects recurse
+// once per level as well, which a tree read from a file keeps within bounds.
+constexpr std::int32_t kMaxSectionDepth = 256;
+
 // What a section's class is given by.
 enum class ClassKind : std::int32_t { None = 0, Number = 1, Name = 2 };
 
@@ -39,7 +45,9 @@ class ConfigSection : public ConfigNode {
   // openMode is kept and copied but not consulted.
   ConfigSection(const char* path, std::int32_t openMode) noexcept;
   // Name, flags, file binding, class (sharing a bound object) and clones of
-  // the items, without holes.
+  // the items, without holes; an item that cannot be copied is left out. A
+  // tree is copied, as it is destroyed, in a loop rather than by recursion, so
+  // that its depth costs no stack.
   ConfigSection(const ConfigSection& source) noexcept;
   ~ConfigSection() override;
 
@@ -117,19 +125,25 @@ class ConfigSection : public ConfigNode {
   virtual std::int32_t Merge(ConfigSection* source, std::int32_t flags);
   // Fills this section from the stream's following lines. limit counts
   // sub-sections: negative no limit, 0 stop before the first, n stop after n.
-  // 0 for a null or closed stream or when the stream reports an error.
+  // A begin line that would nest more than kMaxSectionDepth sections below
+  // this one is passed over with every line up to its matching end line (or
+  // the end of the file), as lines that do not fit are; reading goes on after
+  // it. 0 for a null or closed stream or when the stream reports an error.
   virtual std::int32_t Read(ConfigStream* stream, std::int32_t limit);
   // File-bound sections only (0 otherwise): the whole file into this section
   // (added to what it holds); 0 when the file cannot be read.
   virtual std::int32_t Load();
   // Values first, then sub-sections, without this section's own begin and
-  // end lines; 0 for a null or closed stream.
+  // end lines. Sections nested more than kMaxSectionDepth below this one are
+  // left out, as the reader would pass them over, and the result is then 0;
+  // also 0 for a null or closed stream.
   virtual std::int32_t WriteContents(ConfigStream* stream);
-  // File-bound sections only (0 otherwise): replaces the file with the tree.
-  // 1 only when the whole new file reached the disk; on 0 the old file is
-  // left as it was.
+  // File-bound sections only (0 otherwise): replaces the file with the tree
+  // (config/ConfigFile.h tells how). 0 when the tree cannot be written whole
+  // or the new text did not reach the disk.
   virtual std::int32_t Save();
-  // The begin line, the contents and the end line; WriteContents' result.
+  // The begin line, the contents and the end line; as WriteContents, with
+  // this section's begin line counting as the first level.
   virtual std::int32_t Write(ConfigStream* stream);
   // GetOrCreateValue(name), then the value's adding operation. 0 when no
   // value results; otherwise nonzero (the value's position).
@@ -170,9 +184,32 @@ class ConfigSection : public ConfigNode {
   RefObject* boundObject;  // one counted reference, or null
 
  private:
+  struct PendingCopy;
+
+  // Name, flags, file binding and class of source, no items.
+  ConfigSection(const ConfigSection& source, WithoutItems) noexcept;
+  // Copies source's items into this section, which has none, and those of
+  // its sub-sections into their copies; false when anything was left out.
+  bool CopyTreeOf(const ConfigSection& source);
+  // Copies source's own items; sub-sections are added without items and put
+  // on pending.
+  bool CopyItemsOf(const ConfigSection& source, PendingCopy** pending);
+  bool AddPendingCopy(const ConfigSection& section, PendingCopy** pending);
+  // Destroys every section below this one; its values stay.
+  void DestroySubSections();
+  // Takes the sub-sections out of this section onto pending, or destroys
+  // those that hold nothing.
+  void DetachSubSections(ConfigSection** pending);
+
   // item as a value or section, else the absent one.
   ConfigValue* ValueOf(NamedObject* item) const;
   ConfigSection* SectionOf(NamedObject* item) const;
   // The value an adding or setting operation by name works on, or null.
   ConfigValue* ValueForName(const char* name, std::int32_t* position);
+  // Read and WriteContents for a section depth levels below the one they
+  // were called on.
+  std::int32_t ReadItems(ConfigStream* stream, std::int32_t limit, std::int32_t depth);
+  void ReadSubSection(ConfigStream* stream, std::int32_t depth);
+  void ReadByteBlock(ConfigStream* stream);
+  std::int32_t WriteItems(ConfigStream* stream, std::int32_t depth);
 };

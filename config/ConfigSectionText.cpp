@@ -1,7 +1,6 @@
 // A section's part of the text format: writing it to a stream and reading it
 // back.
-#include <cstdio>
-#include <new>
+#include <cstdint>
 
 #include "config/ConfigSection.h"
 #include "config/ConfigStream.h"
@@ -21,73 +20,74 @@ void BeginLine(ConfigStream* stream, const ConfigSection& section) {
 
 std::int32_t ConfigSection::WriteContents(ConfigStream* stream) {
   if (stream == nullptr || !stream->IsOpen()) return 0;
-  // All values come before all sub-sections, whatever their positions.
-  for (std::int32_t position = 1; position <= Count(); ++position) {
-    ConfigValue* value = ValueAt(position);
-    if (!value->IsAbsent()) value->Write(stream);
-  }
-  for (std::int32_t position = 1; position <= Count(); ++position) {
-    ConfigSection* section = SectionAt(position);
-    if (section->IsAbsent()) continue;
-    section->StoreBoundObject();
-    BeginLine(stream, *section);
-    section->WriteContents(stream);
-    stream->EndSection();
-  }
-  return 1;
+  return WriteItems(stream, 0);
 }
 
 std::int32_t ConfigSection::Write(ConfigStream* stream) {
   if (stream == nullptr || !stream->IsOpen()) return 0;
   StoreBoundObject();
   BeginLine(stream, *this);
-  std::int32_t result = WriteContents(stream);
+  std::int32_t result = WriteItems(stream, 1);
   stream->EndSection();
+  return result;
+}
+
+std::int32_t ConfigSection::WriteItems(ConfigStream* stream, std::int32_t depth) {
+  // All values come before all sub-sections, whatever their positions.
+  for (std::int32_t position = 1; position <= Count(); ++position) {
+    ConfigValue* value = ValueAt(position);
+    if (!value->IsAbsent()) value->Write(stream);
+  }
+  std::int32_t result = 1;
+  for (std::int32_t position = 1; position <= Count(); ++position) {
+    ConfigSection* section = SectionAt(position);
+    if (section->IsAbsent()) continue;
+    // What the reader would pass over is not written, and the tree is not saved.
+    if (depth >= kMaxSectionDepth) {
+      result = 0;
+      continue;
+    }
+    section->StoreBoundObject();
+    BeginLine(stream, *section);
+    if (section->WriteItems(stream, depth + 1) == 0) result = 0;
+    stream->EndSection();
+  }
   return result;
 }
 
 std::int32_t ConfigSection::Read(ConfigStream* stream, std::int32_t limit) {
   if (stream == nullptr || !stream->IsOpen()) return 0;
+  return ReadItems(stream, limit, 0);
+}
+
+namespace {
+
+// Reads through the end line of the section whose begin line was just parsed.
+// Its lines are parsed, so that the stream pairs begin and end lines as ever,
+// and then dropped.
+void PassOverSection(ConfigStream* stream) {
+  std::int64_t open = 1;
+  while (open > 0 && stream->ReadLine()) {
+    LineToken token = stream->ParseLine();
+    if (token == LineToken::SectionBegin) ++open;
+    if (token == LineToken::SectionEnd) --open;
+  }
+}
+
+}  // namespace
+
+std::int32_t ConfigSection::ReadItems(ConfigStream* stream, std::int32_t limit, std::int32_t depth) {
   std::int32_t sectionsRead = 0;
   while (stream->ReadLine()) {
     const char* index = nullptr;
     switch (stream->ParseLine()) {
-      case LineToken::SectionBegin: {
+      case LineToken::SectionBegin:
         if (limit == 0) return 1;  // the sub-section stays open on the stream, unread
-        ConfigSection* section = GetOrCreateSection(stream->GetItemName(nullptr));
-        if (section != nullptr) {
-          const char* classText = nullptr;
-          std::int32_t kind = stream->GetSectionClass(&classText);
-          std::uint32_t number = 0;
-          if (kind == 1 && ParseHex32(classText, &number)) section->SetClassNumber(number);
-          if (kind == 2) section->SetClassName(classText);
-          section->Read(stream, -1);
-        }
+        ReadSubSection(stream, depth + 1);
         if (limit > 0 && ++sectionsRead >= limit) return 1;
         break;
-      }
       case LineToken::SectionEnd: return 1;
-      case LineToken::BytesBegin: {
-        // The block's lines overwrite the stream's texts; keep the name.
-        char name[1024];
-        std::snprintf(name, sizeof name, "%s", stream->GetItemName(&index));
-        std::int32_t count = stream->CountByteLines();
-        if (count <= 0) {
-          while (stream->ReadLine() && stream->ParseLine() != LineToken::BytesEnd) {
-          }
-          break;
-        }
-        std::uint8_t* buffer = static_cast<std::uint8_t*>(AllocateBytes(static_cast<std::size_t>(count)));
-        if (buffer == nullptr) {
-          stream->ReadBytes(nullptr, 0);
-          break;
-        }
-        for (std::int32_t i = 0; i < count; ++i) buffer[i] = 0;
-        stream->ReadBytes(buffer, static_cast<std::uint32_t>(count));
-        AddBytesElement(name, buffer, static_cast<std::uint32_t>(count), nullptr);
-        FreeBytes(buffer);
-        break;
-      }
+      case LineToken::BytesBegin: ReadByteBlock(stream); break;
       case LineToken::Int: {
         const char* name = stream->GetItemName(&index);
         AddIntElement(name, stream->IntValue(), index);
@@ -117,4 +117,45 @@ std::int32_t ConfigSection::Read(ConfigStream* stream, std::int32_t limit) {
     }
   }
   return stream->HasError() ? 0 : 1;
+}
+
+void ConfigSection::ReadSubSection(ConfigStream* stream, std::int32_t depth) {
+  if (depth > kMaxSectionDepth) {
+    PassOverSection(stream);
+    return;
+  }
+  ConfigSection* section = GetOrCreateSection(stream->GetItemName(nullptr));
+  // Without a section (the name is a value's) the lines go into this one.
+  if (section == nullptr) return;
+  const char* classText = nullptr;
+  std::int32_t kind = stream->GetSectionClass(&classText);
+  std::uint32_t number = 0;
+  if (kind == 1 && ParseHex32(classText, &number)) section->SetClassNumber(number);
+  if (kind == 2) section->SetClassName(classText);
+  section->ReadItems(stream, -1, depth);
+}
+
+void ConfigSection::ReadByteBlock(ConfigStream* stream) {
+  // The block's lines overwrite the stream's texts; keep the name. Its copy is
+  // on the heap, as this runs once per level of a nested file.
+  const char* index = nullptr;
+  char* name = DuplicateText(stream->GetItemName(&index));
+  std::int32_t count = name != nullptr ? stream->CountByteLines() : 0;
+  if (count <= 0) {
+    while (stream->ReadLine() && stream->ParseLine() != LineToken::BytesEnd) {
+    }
+    FreeBytes(name);
+    return;
+  }
+  std::uint8_t* buffer = static_cast<std::uint8_t*>(AllocateBytes(static_cast<std::size_t>(count)));
+  if (buffer == nullptr) {
+    stream->ReadBytes(nullptr, 0);
+    FreeBytes(name);
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) buffer[i] = 0;
+  stream->ReadBytes(buffer, static_cast<std::uint32_t>(count));
+  AddBytesElement(name, buffer, static_cast<std::uint32_t>(count), nullptr);
+  FreeBytes(buffer);
+  FreeBytes(name);
 }

@@ -206,6 +206,44 @@ TEST(ConfigSectionTest, CloneIsCompactAndKeepsClassAndFlags) {
   EXPECT_EQ(named->GetClassKind(), ClassKind::None);
 }
 
+// Regression: copying and destroying recursed once per level, so a tree built
+// by code 100,000 sections deep overflowed the stack.
+TEST(ConfigSectionTest, DeepTreesCloneAndDestroyWithoutRecursion) {
+  constexpr int kLevels = 100000;
+  ConfigSection root("root");
+  config_test::AddChain(root, kLevels)->SetInt("Level", kLevels);
+  std::unique_ptr<ConfigSection> copy(static_cast<ConfigSection*>(root.Clone()));
+  ASSERT_NE(copy, nullptr);
+  const ConfigSection* deepest = nullptr;
+  EXPECT_EQ(config_test::ChainDepth(*copy, &deepest), kLevels);
+  EXPECT_EQ(deepest->ValueByName("Level")->AsInt(), kLevels);
+  ConfigSection copied(root);
+  EXPECT_EQ(config_test::ChainDepth(copied), kLevels);
+}
+
+// The copy and the destruction keep a list of sections instead of a stack;
+// every position a section can take must reach the copy and be freed.
+TEST(ConfigSectionTest, CloneAndDestructionReachEverySection) {
+  ConfigSection root("root");
+  ConfigSection* first = root.GetOrCreateSection("First");  // a section in the first position
+  first->GetOrCreateSection("Inner")->GetOrCreateSection("Innermost")->SetInt("V", 1);
+  first->SetText("AfterSections", "x");
+  root.SetInt("Gone", 1);
+  ConfigSection* later = root.GetOrCreateSection("Later");
+  later->SetInt("Before", 2);  // a value in the first position
+  later->GetOrCreateSection("Empty");
+  later->GetOrCreateSection("Classed")->SetClassNumber(7);
+  later->GetOrCreateSection("Second")->SetDouble("D", 0.5);
+  root.RemoveItemByName("Gone");  // a hole between sections
+  later->RemoveItemByName("Before");  // a hole in the first position
+
+  std::unique_ptr<ConfigSection> copy(static_cast<ConfigSection*>(root.Clone()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Describe(*copy),
+            "{First}\n  {Inner}\n    {Innermost}\n      V = int:1\n  AfterSections = string:'x'\n"
+            "{Later}\n  {Empty}\n  {Classed} number 7\n  {Second}\n    D = double:0.5\n");
+}
+
 // Accepts only items whose name begins with 'K'.
 class KeepK : public Comparer {
  public:

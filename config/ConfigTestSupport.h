@@ -40,6 +40,43 @@ inline constexpr char kExampleFile[] =
     "    ] Data;\n"
     "} Plugin;\n";
 
+// A file of levels sections named "a", each inside the one before and holding
+// (int)Level=its depth, with their end lines when closed; (int)Top=1 comes
+// before them and, when closed, (int)After=1 after them.
+inline std::string NestedFile(int levels, bool closed) {
+  std::string text = "(int)Top=1\n";
+  for (int level = 1; level <= levels; ++level) text += "{ a:\n(int)Level=" + std::to_string(level) + "\n";
+  if (!closed) return text;
+  for (int level = 1; level <= levels; ++level) text += "} a;\n";
+  return text + "(int)After=1\n";
+}
+
+// Adds a chain of levels sections named "a" below section; the last of them.
+inline ConfigSection* AddChain(ConfigSection& section, int levels) {
+  ConfigSection* current = &section;
+  for (int level = 0; level < levels && current != nullptr; ++level) current = current->GetOrCreateSection("a");
+  return current;
+}
+
+// The number of sections on the chain of first sub-sections below section, and
+// the last of them in *deepest; walked in a loop, as the chain may be longer
+// than any stack.
+inline int ChainDepth(const ConfigSection& section, const ConfigSection** deepest = nullptr) {
+  int depth = 0;
+  const ConfigSection* current = &section;
+  for (;;) {
+    const ConfigSection* next = nullptr;
+    for (std::int32_t position = 1; position <= current->Count() && next == nullptr; ++position) {
+      if (!current->SectionAt(position)->IsAbsent()) next = current->SectionAt(position);
+    }
+    if (next == nullptr) break;
+    current = next;
+    ++depth;
+  }
+  if (deepest != nullptr) *deepest = current;
+  return depth;
+}
+
 // One line per item, indented by depth: sections with their class, values
 // with their elements as type:payload and [index]. Holes are shown as "-".
 inline void Describe(const ConfigSection& section, std::ostringstream& out, int depth) {

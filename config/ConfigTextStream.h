@@ -60,7 +60,9 @@ class ConfigTextStream : public ConfigStream {
   std::int32_t Rewind() override;
   // Nonzero once a write, a read or an allocation of the stream has failed.
   std::int32_t HasError() const override;
-  // The navigation works on a stream open for reading (0 otherwise). A
+  // The navigation works on a stream open for reading (0 otherwise) and
+  // follows sections to any depth, as it keeps its open sections on the heap
+  // and does not recurse (the tree reader stops at kMaxSectionDepth). A
   // ReadXByName that finds nothing leaves its out as it was, except that the
   // text out is null whenever ReadStringByName answers 0; a null out gives 0
   // without moving, as a null buffer does for ReadBytesByName.

@@ -142,6 +142,33 @@ TEST(ConfigTextStreamNavigationTest, CursorOverTheExampleFile) {
   }
 }
 
+// The navigation keeps its open sections on the heap and does not recurse,
+// so it goes through a file nested far beyond the tree reader's limit.
+TEST(ConfigTextStreamNavigationTest, DeeplyNestedFileIsNavigatedWhole) {
+  constexpr int kLevels = 7500;
+  ScratchDirectory directory;
+  const std::string path = directory.File("deep.cfg");
+  WriteFile(path, config_test::NestedFile(kLevels, true));
+  ConfigTextStream stream(path.c_str(), 0);
+  ASSERT_EQ(stream.IsOpen(), 1);
+
+  std::string sections;
+  for (int level = 0; level < kLevels; ++level) sections += "a/";
+  std::int32_t level = 0;
+  EXPECT_EQ(Results({stream.GoToPath(sections.c_str()), stream.ReadIntByName("Level", &level, 0), level}),
+            Results({1, 1, kLevels}));
+  EXPECT_EQ(Results({stream.LeaveSection(), stream.RestartSection(), stream.ReadIntByName("Level", &level, 0),
+                     level}),
+            Results({1, 1, 1, kLevels - 1}));
+
+  std::int32_t after = 0;
+  EXPECT_EQ(Results({stream.GoToPath(""), stream.ReadIntByName("After", &after, 0), after}), "1 1 1");
+  stream.Rewind();
+  int found = 0;
+  while (stream.NextSection()) ++found;
+  EXPECT_EQ(found, kLevels);
+}
+
 TEST(ConfigTextStreamNavigationTest, AWritingStreamDoesNotMove) {
   ScratchDirectory directory;
   const std::string path = directory.File("out.cfg");

@@ -142,6 +142,52 @@ TEST(ConfigTextStreamTest, ReaderEdgeCases) {
   }
 }
 
+TEST(ConfigTextStreamTest, SectionsBeyondTheNestingLimitArePassedOverToTheirEnd) {
+  std::string nested;
+  for (int level = 0; level < kMaxSectionDepth; ++level) nested += "{ a:\n";
+  // Inside the section that is too deep: a byte block whose lines look like
+  // structure, a wrong end line and a nested section, all dropped.
+  nested +=
+      "{ deep:\n(int)X=1\n[ D:\n} deep;\n{ b:\n] D;\n{ deeper:\n} deep;\n(int)Y=1\n} deeper;\n} deep;\n"
+      "(int)Kept=1\n";
+  for (int level = 0; level < kMaxSectionDepth; ++level) nested += "} a;\n";
+  nested += "(int)After=1\n";
+
+  ScratchDirectory directory;
+  const std::string path = directory.File("nested.cfg");
+  WriteFile(path, nested);
+  ConfigSection root("root");
+  ConfigTextStream stream(path.c_str(), 0);
+  ASSERT_EQ(root.Read(&stream, -1), 1);
+  const ConfigSection* deepest = nullptr;
+  EXPECT_EQ(config_test::ChainDepth(root, &deepest), kMaxSectionDepth);
+  EXPECT_EQ(Describe(*deepest), "Kept = int:1\n");
+  EXPECT_EQ(root.ValueByName("After")->AsInt(), 1);
+}
+
+TEST(ConfigTextStreamTest, WriterLeavesOutSectionsBeyondTheNestingLimit) {
+  ScratchDirectory directory;
+  ConfigSection root("root");
+  ConfigSection* deepest = config_test::AddChain(root, kMaxSectionDepth);
+  deepest->SetInt("Level", kMaxSectionDepth);
+  const std::string whole = Written(root, directory);
+  EXPECT_EQ(ReadBack(whole, directory), Describe(root));
+
+  deepest->GetOrCreateSection("b")->SetInt("Lost", 1);
+  const std::string path = directory.File("out.cfg");
+  ConfigTextStream stream(path.c_str(), 1);
+  EXPECT_EQ(root.WriteContents(&stream), 0);
+  EXPECT_EQ(stream.Finish(), 1);
+  EXPECT_EQ(ReadFile(path), whole);
+
+  // Write's own begin line is a level of its own.
+  deepest->RemoveItemByName("b");
+  ConfigTextStream withBegin(path.c_str(), 1);
+  EXPECT_EQ(root.Write(&withBegin), 0);
+  EXPECT_EQ(root.SectionAt(1)->Write(&withBegin), 1);
+  EXPECT_EQ(withBegin.Finish(), 1);
+}
+
 TEST(ConfigTextStreamTest, LongLinesAreSplitAndOverlongFieldsIgnored) {
   ScratchDirectory directory;
   const std::string path = directory.File("long.cfg");
