@@ -226,10 +226,15 @@ std::int32_t ConfigTextStream::WriteDouble(const char* name, double value, const
 
 std::int32_t ConfigTextStream::WriteString(const char* name, const char* text, const char* index) {
   if (!CanWrite()) return 0;
+  const char* data = OrEmpty(text);
+  // The reader takes one CR before the LF for part of the line end, so a text
+  // ending in CR keeps it only behind a CR LF end.
+  std::size_t length = std::strlen(data);
+  const char* end = length > 0 && data[length - 1] == '\r' ? "\r\n" : "\n";
   if (index == nullptr) {
-    WriteLine("(string)%s=%s\n", OrEmpty(name), OrEmpty(text));
+    WriteLine("(string)%s=%s%s", OrEmpty(name), data, end);
   } else {
-    WriteLine("(string)%s[%s]=%s\n", OrEmpty(name), index, OrEmpty(text));
+    WriteLine("(string)%s[%s]=%s%s", OrEmpty(name), index, data, end);
   }
   return 1;
 }

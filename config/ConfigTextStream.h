@@ -5,8 +5,10 @@
 // 1024-byte field, and a line whose name, type name, class text or data is
 // longer than 1023 characters is ignored as a whole rather than cut (a cut
 // name or text would silently turn into a different setting). The reader
-// accepts LF and CR LF line ends; numbers are read and written with '.' as
-// decimal point whatever the process locale.
+// accepts LF and CR LF line ends; the writer ends lines with LF, except that a
+// string line whose text ends in CR gets CR LF, so that the text reads back
+// whole. Numbers are read and written with '.' as decimal point whatever the
+// process locale.
 //
 // The stream owns its file and closes it when destroyed.
 

@@ -129,6 +129,9 @@ TEST(ConfigTextStreamTest, ReaderEdgeCases) {
       {"value lines naming a section are dropped", "{ S:\n} S;\n(int)S=1\n", "{S}\n"},
       {"byte lines that hold no number leave zero bytes", "[ Data:\n  DE\n  xyz\n  1AD\n] Data;\n(int)A=1\n",
        "Data = bytes:DEAD00\nA = int:1\n"},
+      // Regression: numbers above 2^63 saturated, storing FF.
+      {"byte lines and class numbers keep the low bits of 64-bit numbers",
+       "[ Data:\n8000000000000041\n] Data;\n{ S: {8000000000000041}\n} S;\n", "Data = bytes:41\n{S} number 65\n"},
       {"an empty byte block", "[ Data:\n] Data;\n(int)A=1\n", "A = int:1\n"},
       {"an indexed byte block ends at the plain name", "[ Data[k]:\n1\n] Data;\n(int)A=1\n",
        "Data = bytes:01\nA = int:1\n"},
@@ -223,6 +226,30 @@ TEST(ConfigTextStreamTest, StringsWithLineBreaksAndEmptyStringsDoNotReadBack) {
   const std::string text = Written(root, directory);
   EXPECT_EQ(text, "(string)Two=one\ntwo\n(string)Empty=\n");
   EXPECT_EQ(ReadBack(text, directory), "Two = string:'one'\n");
+}
+
+// Regression: a text ending in CR was written before a plain LF, so the
+// reader took the CR for part of a CR LF line end: "x\r" read back as "x" and
+// "\r" as no value at all.
+TEST(ConfigTextStreamTest, TextEndingInCarriageReturnReadsBackWhole) {
+  struct Row {
+    const char* text;
+    const char* line;
+  };
+  const Row rows[] = {
+      {"x\r", "(string)A=x\r\r\n"},
+      {"\r", "(string)A=\r\r\n"},
+      {"x\r\r", "(string)A=x\r\r\r\n"},
+      {"a\rb", "(string)A=a\rb\n"},
+  };
+  ScratchDirectory directory;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.text));
+    ConfigSection root("root");
+    root.SetText("A", row.text);
+    EXPECT_EQ(Written(root, directory), row.line);
+    EXPECT_EQ(ReadBack(row.line, directory), Describe(root));
+  }
 }
 
 TEST(ConfigTextStreamTest, WriterRefusesUnbalancedBlocksAndSections) {

@@ -25,9 +25,14 @@ int DigitValue(char c) {
   return 99;
 }
 
-// base 0 picks the base from the prefix as "%i" does; 16 accepts an optional "0x".
-// Saturates at the 64-bit limits like strtoll. Returns 0 when no digit was found.
-int ParseInteger(const char* text, int base, std::int64_t* out) {
+// The range a number is read into: a signed one saturates at its own limits
+// (as strtoll); an unsigned one saturates at 2^64 - 1 whatever the sign and
+// otherwise negates modulo 2^64 (as strtoull).
+enum class Range { Signed, Unsigned };
+
+// base 0 picks the base from the prefix as "%i" does; 16 accepts an optional
+// "0x". The result's bits go to out; returns 0 when no digit was found.
+int ParseInteger(const char* text, int base, Range range, std::uint64_t* out) {
   if (text == nullptr) return 0;
   const char* p = text;
   while (IsBlank(*p)) ++p;
@@ -48,7 +53,9 @@ int ParseInteger(const char* text, int base, std::int64_t* out) {
   if (DigitValue(*p) >= base) return 0;
   std::uint64_t magnitude = 0;
   bool overflow = false;
-  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  const std::uint64_t limit = range == Range::Unsigned ? ~std::uint64_t{0}
+                              : negative                ? std::uint64_t{1} << 63
+                                                        : (std::uint64_t{1} << 63) - 1;
   for (; DigitValue(*p) < base; ++p) {
     std::uint64_t digit = static_cast<std::uint64_t>(DigitValue(*p));
     if (magnitude > (limit - digit) / static_cast<std::uint64_t>(base)) {
@@ -57,35 +64,48 @@ int ParseInteger(const char* text, int base, std::int64_t* out) {
       magnitude = magnitude * static_cast<std::uint64_t>(base) + digit;
     }
   }
+  if (overflow && range == Range::Unsigned) {
+    *out = limit;
+    return 1;
+  }
   if (overflow) magnitude = limit;
   // Two's complement negation of the magnitude covers INT64_MIN as well.
-  *out = static_cast<std::int64_t>(negative ? ~magnitude + 1 : magnitude);
+  *out = negative ? ~magnitude + 1 : magnitude;
+  return 1;
+}
+
+// The signed reading's bits as a number.
+int ParseSigned(const char* text, int base, std::int64_t* out) {
+  std::uint64_t bits = 0;
+  if (!ParseInteger(text, base, Range::Signed, &bits)) return 0;
+  *out = static_cast<std::int64_t>(bits);
   return 1;
 }
 
 }  // namespace
 
-int ParseAnyBase64(const char* text, std::int64_t* out) noexcept { return ParseInteger(text, 0, out); }
+int ParseAnyBase64(const char* text, std::int64_t* out) noexcept { return ParseSigned(text, 0, out); }
 
 int ParseAnyBase32(const char* text, std::int32_t* out) noexcept {
   std::int64_t wide = 0;
-  if (!ParseInteger(text, 0, &wide)) return 0;
+  if (!ParseSigned(text, 0, &wide)) return 0;
   *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
   return 1;
 }
 
-int ParseDecimal64(const char* text, std::int64_t* out) noexcept { return ParseInteger(text, 10, out); }
+int ParseDecimal64(const char* text, std::int64_t* out) noexcept { return ParseSigned(text, 10, out); }
 
 int ParseDecimal32(const char* text, std::int32_t* out) noexcept {
   std::int64_t wide = 0;
-  if (!ParseInteger(text, 10, &wide)) return 0;
+  if (!ParseSigned(text, 10, &wide)) return 0;
   *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(wide));
   return 1;
 }
 
 int ParseHex32(const char* text, std::uint32_t* out) noexcept {
-  std::int64_t wide = 0;
-  if (!ParseInteger(text, 16, &wide)) return 0;
+  // Read as unsigned, so that 64-bit numbers above 2^63 keep their low bits.
+  std::uint64_t wide = 0;
+  if (!ParseInteger(text, 16, Range::Unsigned, &wide)) return 0;
   *out = static_cast<std::uint32_t>(wide);
   return 1;
 }

@@ -16,7 +16,9 @@ int ParseAnyBase32(const char* text, std::int32_t* out) noexcept;
 // Decimal only (as "%d" and its 64-bit form).
 int ParseDecimal64(const char* text, std::int64_t* out) noexcept;
 int ParseDecimal32(const char* text, std::int32_t* out) noexcept;
-// Hexadecimal with an optional "0x" (as "%X"); the low 32 bits.
+// Hexadecimal with an optional "0x" (as "%X"): the low 32 bits of the number
+// read as an unsigned 64-bit one, where a sign negates modulo 2^64 and more
+// than 64 bits saturate to all ones.
 int ParseHex32(const char* text, std::uint32_t* out) noexcept;
 // Floating point (as "%f" into a float and "%lf" into a double).
 int ParseFloat(const char* text, float* out) noexcept;
