@@ -23,7 +23,8 @@ std::int32_t ConfigSection::Load() {
 std::int32_t ConfigSection::Save() {
   if (fileBound != 1 || GetName() == nullptr) return 0;
   // The old file must survive any failure, and the filter, which reloads when
-  // the file changes, must never see half of the new one.
+  // the file changes, must never see half of the new one; only a file that
+  // must be rewritten in place gives up the second.
   ReplacementFile replacement;
   std::FILE* file = replacement.Create(GetName());
   if (file == nullptr) return 0;

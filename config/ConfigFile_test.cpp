@@ -1,11 +1,15 @@
 #include "config/ConfigFile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "config/ConfigTestSupport.h"
@@ -42,6 +46,38 @@ mode_t Mode(const std::string& path) {
   struct stat status {};
   stat(path.c_str(), &status);
   return status.st_mode & 07777;
+}
+
+struct stat Status(const std::string& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return status;
+}
+
+// Permission bits do not stop root, and the tests run as root in CI: there
+// action runs in a child process as the user nobody, elsewhere right here as
+// the user running the tests. Its result, or -1 when it could not be run.
+int AsUnprivilegedUser(const std::function<int()>& action) {
+  if (geteuid() != 0) return action();
+  const struct passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return -1;
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(255);
+    _exit(action() & 0xFF);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int SaveA(const std::string& path) {
+  ConfigFile config(path.c_str(), 1);
+  config.SetInt("A", 1);
+  return config.Save();
 }
 
 // A tree big enough that its file exceeds any small size limit.
@@ -213,24 +249,105 @@ TEST(ConfigFileTest, FailedSaveReturnsZeroAndKeepsTheOldFile) {
   EXPECT_EQ(nowhere.Save(), 0);
 }
 
-TEST(ConfigFileTest, SaveWithoutWritePermissionReturnsZero) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+// Regression: since saving renamed a new file over the old one, a user who
+// may write the file but not its folder could no longer save at all.
+TEST(ConfigFileTest, SaveWhereOnlyTheFileIsWritableRewritesItInPlace) {
+  ScratchDirectory directory;
+  const std::string path = directory.File("shared.cfg");
+  WriteFile(path, kSavedFile);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const ino_t inode = Status(path).st_ino;
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0555), 0);
+  const int saved = AsUnprivilegedUser([&] { return SaveA(path); });
+  // A new file is no file that may be written.
+  const int created = AsUnprivilegedUser([&] { return SaveA(directory.File("new.cfg")); });
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(ReadFile(path), "(int)A=1\n");
+  EXPECT_EQ(Status(path).st_ino, inode);
+  EXPECT_EQ(Mode(path), 0666u);
+  EXPECT_EQ(directory.Listing(), "shared.cfg\n");
+}
+
+TEST(ConfigFileTest, SaveOfAReadOnlyFileReturnsZero) {
   ScratchDirectory directory;
   const std::string path = directory.File("ro.cfg");
   WriteFile(path, kSavedFile);
-  ConfigFile config(path.c_str(), 1);
-  config.SetInt("A", 1);
-
-  ASSERT_EQ(chmod(directory.Path().c_str(), 0555), 0);
-  EXPECT_EQ(config.Save(), 0);
-  ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
-  EXPECT_EQ(ReadFile(path), kSavedFile);
-
-  // A read-only file in a writable directory is not replaced either.
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(config.Save(), 0);
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
+  EXPECT_EQ(AsUnprivilegedUser([&] { return SaveA(path); }), 0);
   EXPECT_EQ(ReadFile(path), kSavedFile);
   EXPECT_EQ(directory.Listing(), "ro.cfg\n");
+}
+
+// Regression: a save by root left the file owned by root, and one whose new
+// file could not take the file's group changed the group.
+TEST(ConfigFileTest, SaveKeepsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files to other users and groups";
+  const struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ScratchDirectory directory;
+  ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+
+  // Root saves a file of nobody's: replaced by a new file with its owner.
+  const std::string path = directory.File("owned.cfg");
+  WriteFile(path, kSavedFile);
+  ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const ino_t inode = Status(path).st_ino;
+  EXPECT_EQ(SaveA(path), 1);
+  EXPECT_EQ(ReadFile(path), "(int)A=1\n");
+  EXPECT_NE(Status(path).st_ino, inode);
+  EXPECT_EQ(Status(path).st_uid, nobody->pw_uid);
+  EXPECT_EQ(Status(path).st_gid, nobody->pw_gid);
+  EXPECT_EQ(Mode(path), 0640u);
+
+  // nobody saves its file of group root in its own folder: nobody cannot
+  // give a new file that group, so the file is rewritten in place.
+  const std::string folder = directory.File("nobody");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const std::string grouped = folder + "/grouped.cfg";
+  WriteFile(grouped, kSavedFile);
+  ASSERT_EQ(chown(grouped.c_str(), nobody->pw_uid, 0), 0);
+  ASSERT_EQ(chmod(grouped.c_str(), 0664), 0);
+  const ino_t groupedInode = Status(grouped).st_ino;
+  EXPECT_EQ(AsUnprivilegedUser([&] { return SaveA(grouped); }), 1);
+  EXPECT_EQ(ReadFile(grouped), "(int)A=1\n");
+  EXPECT_EQ(Status(grouped).st_ino, groupedInode);
+  EXPECT_EQ(Status(grouped).st_gid, 0u);
+  EXPECT_EQ(directory.Listing(), "nobody\nowned.cfg\n");
+}
+
+// Regression: a rename left the file's other hard links with the old text.
+TEST(ConfigFileTest, SaveReachesEveryHardLink) {
+  ScratchDirectory directory;
+  const std::string path = directory.File("linked.cfg");
+  const std::string other = directory.File("other.cfg");
+  WriteFile(path, kSavedFile);
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  EXPECT_EQ(SaveA(path), 1);
+  EXPECT_EQ(ReadFile(other), "(int)A=1\n");
+  EXPECT_EQ(Status(path).st_ino, Status(other).st_ino);
+
+  // Room for the new text is taken before the file changes, so a size limit
+  // leaves the old text whole.
+  WriteFile(path, "(int)Old=1\n");
+  ConfigFile config(path.c_str(), 1);
+  FillLarge(config);
+  struct rlimit previous {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  struct rlimit limited = previous;
+  limited.rlim_cur = 256;
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::int32_t result = config.Save();
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFile(other), "(int)Old=1\n");
+  EXPECT_EQ(directory.Listing(), "linked.cfg\nother.cfg\n");
 }
 
 TEST(ConfigFileTest, AllocationFailuresGiveZeroAndLoseNothing) {

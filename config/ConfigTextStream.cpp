@@ -475,7 +475,9 @@ std::int32_t ConfigTextStream::Finish() {
   if (file == nullptr) return 0;
   if (writing) {
     if (std::fflush(file) != 0 || std::ferror(file)) failed = true;
-    if (fsync(fileno(file)) != 0) failed = true;
+    // A stream in memory has no descriptor and no disk to reach.
+    int descriptor = fileno(file);
+    if (descriptor >= 0 && fsync(descriptor) != 0) failed = true;
   }
   if (std::fclose(file) != 0) failed = true;
   file = nullptr;

@@ -83,8 +83,9 @@ class ConfigTextStream : public ConfigStream {
   std::int32_t FindBytes(const char* name) override;
   std::int32_t GoToPath(const char* path) override;
 
-  // Ends a writing stream: flushes, forces the data to the disk and closes the
-  // file. 1 when every write and the close succeeded, else 0.
+  // Ends a writing stream: flushes, forces the data to the disk (unless the
+  // file is one in memory) and closes the file. 1 when every write and the
+  // close succeeded, else 0.
   std::int32_t Finish();
 
  private:
