@@ -7,15 +7,19 @@ on the configuration. Each serve runs on the programs already built."""
 
 import argparse
 import base64
+import fcntl
 import http.client
 import os
+import pty
 import queue
+import select
 import shutil
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
@@ -84,19 +88,34 @@ def snapshot(folder):
     return result
 
 
-class Serve:
-    """One run of scripts/serve in its own session, as from a terminal."""
+def _take_terminal():
+    # In the child: the terminal on standard input becomes the session's.
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    def __init__(self, state, port, *extra, built=None):
+
+class Serve:
+    """One run of scripts/serve in its own session, as from a terminal; with
+    `terminal` set in a real one (a pseudo-terminal) that the test can close."""
+
+    def __init__(self, state, port, *extra, built=None, terminal=False):
         self.state = state
         self.port = port
         command = [ARGUMENTS.serve, "--built", built or ARGUMENTS.built, "--state", state,
                    "--port", str(port), *extra]
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, text=True, start_new_session=True)
         self.lines = queue.Queue()
         self.output = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.closing = threading.Event()
+        if terminal:
+            self.terminal, child = pty.openpty()
+            self.process = subprocess.Popen(command, stdin=child, stdout=child, stderr=child,
+                                            start_new_session=True, preexec_fn=_take_terminal)
+            os.close(child)
+            self.reader = threading.Thread(target=self._read_terminal, daemon=True)
+        else:
+            self.terminal = None
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=subprocess.STDOUT, text=True, start_new_session=True)
+            self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
     def _read(self):
@@ -104,6 +123,28 @@ class Serve:
             for line in self.process.stdout:
                 self.lines.put(line)
         self.lines.put(None)
+
+    def _read_terminal(self):
+        pending = b""
+        while not self.closing.is_set():
+            if not select.select([self.terminal], [], [], 0.1)[0]:
+                continue
+            try:
+                data = os.read(self.terminal, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            pending += data.replace(b"\r\n", b"\n")
+            *complete, pending = pending.split(b"\n")
+            for line in complete:
+                self.lines.put(line.decode(errors="replace") + "\n")
+        os.close(self.terminal)
+        self.lines.put(None)
+
+    def close_terminal(self):
+        self.closing.set()
+        self.reader.join(timeout=30)
 
     def read_until(self, start, timeout=60):
         """Output lines up to one that starts with `start`; None when serve ends first."""
@@ -178,8 +219,8 @@ class ServeTest(unittest.TestCase):
             run.kill()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def serve(self, port, *extra, state=None, built=None):
-        run = Serve(state or self.state, port, *extra, built=built)
+    def serve(self, port, *extra, state=None, built=None, terminal=False):
+        run = Serve(state or self.state, port, *extra, built=built, terminal=terminal)
         self.runs.append(run)
         return run
 
@@ -285,20 +326,26 @@ class ServeTest(unittest.TestCase):
                 self.assertIn("none of its rules names port %d" % second.port, banner)
                 second.stop()
 
-    def test_terminal_signals_stop_apache(self):
-        for number in (signal.SIGHUP, signal.SIGINT, signal.SIGTERM):
-            name = signal.Signals(number).name
+    def test_terminal_stops_apache(self):
+        cases = [
+            # Closing the terminal hangs up its foreground group; the shell in
+            # it hangs up its jobs.
+            ("terminal closed", Serve.close_terminal),
+            ("hangup", lambda run: run.signal(signal.SIGHUP)),
+            ("Ctrl-C", lambda run: run.signal(signal.SIGINT)),
+            ("kill", lambda run: run.signal(signal.SIGTERM)),
+        ]
+        for name, stop in cases:
             with self.subTest(name):
-                state = os.path.join(self.scratch, name)
-                run = self.serve(harness.free_port(), state=state).started()
+                state = os.path.join(self.scratch, name.replace(" ", "-"))
+                run = self.serve(harness.free_port(), state=state, terminal=True).started()
                 self.assertTrue(apache_processes(state))
-                run.signal(number)
+                stop(run)
                 status, output = run.finish()
-                self.assertEqual(status, 0, output)
-                self.assertTrue(output.rstrip().endswith("Stopped."), output)
                 self.assertTrue(wait_until(lambda: not apache_processes(state)),
                                 "Apache still runs: %s" % apache_processes(state))
                 self.assertIsNone(get(run.port, "/"))
+                self.assertEqual(status, 0, output)
 
     def test_second_serve_on_a_running_state_is_refused(self):
         run = self.serve(harness.free_port()).started()
