@@ -20,3 +20,12 @@ struct FileTime {
 // false and leaves *stamp as it was when the file cannot be opened for reading
 // (missing, no permission); a special file is never waited for.
 bool ReadFileTime(const char* path, FileTime* stamp) noexcept;
+
+// Milliseconds during which a write to a file stamped `stamp` may still leave that
+// same stamp, because file systems take it from a clock that ticks only every few
+// milliseconds; 0 when every later write gives a different stamp. A stamp more
+// than a tick in the future is never given by a write, so it counts as 0 too.
+// Assumes a tick of at most kFileStampTickMilliseconds; file systems with coarser
+// stamps (FAT, some network file systems) can repeat a stamp for longer.
+constexpr unsigned int kFileStampTickMilliseconds = 20;
+unsigned int StampMayRepeatMilliseconds(const FileTime& stamp) noexcept;

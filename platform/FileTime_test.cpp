@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -68,6 +70,40 @@ TEST_F(FileTimeTest, StampsDifferByANanosecondAndAnOlderTimeIsADifferentOne) {
   EXPECT_NE(older, newer);
   EXPECT_TRUE(older < newer);
   EXPECT_FALSE(newer < older);
+}
+
+// Only a stamp within a clock tick of now can be given again by a later write.
+TEST(StampMayRepeatTest, OnlyWithinATickOfNow) {
+  struct Case {
+    const char* name;
+    std::int64_t offsetMilliseconds;
+    bool mayRepeat;
+  };
+  const Case cases[] = {
+      {"now", 0, true},
+      {"half a tick ago", -static_cast<std::int64_t>(kFileStampTickMilliseconds) / 2, true},
+      {"a second ago", -1000, false},
+      {"a day ago", -86400000, false},
+      {"an hour ahead", 3600000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct timespec now;
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+    std::int64_t nanoseconds = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec +
+                               c.offsetMilliseconds * 1000000;
+    FileTime stamp;
+    stamp.seconds = nanoseconds / 1000000000;
+    stamp.nanoseconds = nanoseconds % 1000000000;
+    unsigned int repeat = StampMayRepeatMilliseconds(stamp);
+    EXPECT_EQ(repeat != 0, c.mayRepeat) << repeat;
+    EXPECT_LE(repeat, 2 * kFileStampTickMilliseconds + 1);
+  }
+  FileTime distant;
+  distant.seconds = INT64_MIN;
+  EXPECT_EQ(StampMayRepeatMilliseconds(distant), 0u);
+  distant.seconds = INT64_MAX;
+  EXPECT_EQ(StampMayRepeatMilliseconds(distant), 0u);
 }
 
 TEST_F(FileTimeTest, AMissingFileLeavesTheStampAlone) {
