@@ -61,6 +61,13 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   file << text;
 }
 
+// Writes a new file beside path and renames it over path, as an atomic save does.
+inline bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string fresh = path + ".new";
+  WriteFile(fresh, text);
+  return std::rename(fresh.c_str(), path.c_str()) == 0;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;

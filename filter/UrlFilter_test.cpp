@@ -1,17 +1,27 @@
 #include "filter/UrlFilter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/ConfigSection.h"
+#include "filter/FilterLog.h"
 #include "filter/FilterTestSupport.h"
+#include "filter/RewriteRequest.h"
+#include "platform/FileLease.h"
 
 namespace {
 
@@ -24,6 +34,62 @@ std::string Config(const std::string& script, const char* log = nullptr) {
          "\n    } host1/catalog;\n} COMPURLS;\n";
 }
 
+// Watches the loads of one filter through the store's hook: counts them, and can
+// hold the loading request once its tree is read, or run something there.
+class LoadProbe {
+ public:
+  explicit LoadProbe(UrlFilter& filter) : filter(filter) {
+    filter.store.loadHookContext = this;
+    filter.store.loadHook = &Hook;
+  }
+  ~LoadProbe() { filter.store.loadHook = nullptr; }
+
+  // The next load that reads a tree waits there until Open.
+  void Block() {
+    std::lock_guard<std::mutex> guard(mutex);
+    blocked = true;
+  }
+  // True once a load waits; false when none came within 10 s.
+  bool WaitInside() {
+    std::unique_lock<std::mutex> guard(mutex);
+    return changed.wait_for(guard, std::chrono::seconds(10), [this] { return inside; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> guard(mutex);
+    blocked = false;
+    changed.notify_all();
+  }
+
+  std::atomic<int> starts{0};
+  // Run once by the next load that reads a tree, on the loading thread.
+  std::function<void()> onRead;
+
+ private:
+  static void Hook(void* context, bool read) {
+    LoadProbe& probe = *static_cast<LoadProbe*>(context);
+    if (!read) {
+      ++probe.starts;
+      return;
+    }
+    if (probe.onRead) {
+      std::function<void()> action;
+      action.swap(probe.onRead);
+      action();
+    }
+    std::unique_lock<std::mutex> guard(probe.mutex);
+    probe.inside = true;
+    probe.changed.notify_all();
+    probe.changed.wait(guard, [&probe] { return !probe.blocked; });
+    probe.inside = false;
+  }
+
+  UrlFilter& filter;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool blocked = false;
+  bool inside = false;
+};
+
 class UrlFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +97,10 @@ class UrlFilterTest : public ::testing::Test {
     setenv("VELKORA_REGISTRY", (folder / "registry").c_str(), 1);
     configPath = folder / "velkora.cfg";
   }
-  void TearDown() override { unsetenv("VELKORA_REGISTRY"); }
+  void TearDown() override {
+    RefuseFileLeases(false);
+    unsetenv("VELKORA_REGISTRY");
+  }
 
   // The URL the filter gives /catalog/x/1 on host1:80, or "" when it passes.
   static std::string Rewrite(UrlFilter& filter, const char* url = "/catalog/x/1") {
@@ -40,6 +109,39 @@ class UrlFilterTest : public ::testing::Test {
     if (status != SF_STATUS_REQ_HANDLED_NOTIFICATION) return "";
     return notification.request.CurrentUrl();
   }
+
+  // The snapshot in use, only to compare; it may be freed once this returns.
+  static const ConfigSnapshot* InUse(UrlFilter& filter) {
+    ConfigSnapshot* snapshot = filter.BeginRead();
+    filter.EndRead(snapshot);
+    return snapshot;
+  }
+  static bool Loaded(UrlFilter& filter) {
+    ConfigSnapshot* snapshot = filter.store.Hold();
+    bool loaded = snapshot != nullptr && snapshot->tree != nullptr;
+    filter.store.Release(snapshot);
+    return loaded;
+  }
+
+  // Whether this process can take a read lease on the file at path.
+  static bool LeasesWork(const std::string& path) {
+    FileLease probe;
+    return probe.Open(path.c_str(), UINT_MAX) == FileLease::Result::quiet && probe.Leased();
+  }
+
+  // Holds the file open for writing, as an editor or script writing it in place.
+  struct InPlaceWriter {
+    explicit InPlaceWriter(const std::string& path) : fd(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) {}
+    ~InPlaceWriter() { Close(); }
+    bool Write(const std::string& text) {
+      return fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    void Close() {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+    int fd;
+  };
 
   ScratchFolder folder;
   std::string configPath;
@@ -50,7 +152,7 @@ TEST_F(UrlFilterTest, ReloadsWhenTheStampChangesEitherWay) {
   SetStamp(configPath, 1000000000);
   ASSERT_TRUE(SetRegisteredPath(configPath));
   UrlFilter filter;
-  EXPECT_EQ(filter.loaded.load(), 1);
+  EXPECT_TRUE(Loaded(filter));
   EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
 
   // The content alone does not count: the stamp decides.
@@ -60,21 +162,27 @@ TEST_F(UrlFilterTest, ReloadsWhenTheStampChangesEitherWay) {
 
   SetStamp(configPath, 1000000100);
   EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
-  EXPECT_FALSE(filter.ReloadIfChanged());
+  LoadProbe probe(filter);
+  EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
+  EXPECT_EQ(probe.starts.load(), 0);
 
   WriteFile(configPath, Config("/c.asp"));
   SetStamp(configPath, 900000000);
   EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
-  EXPECT_EQ(filter.readers.load(), 0);
+  EXPECT_EQ(probe.starts.load(), 1);
+  EXPECT_EQ(filter.store.current->holds.load(), 1);
 }
 
-TEST_F(UrlFilterTest, RegistryValueSetLaterTakesEffect) {
+// Without a registry value nothing is loaded; the value is read again at the next
+// retry of the load.
+TEST_F(UrlFilterTest, RegistryValueSetLaterTakesEffectAtTheNextRetry) {
   WriteFile(configPath, Config("/a.asp", (folder / "filter.log").c_str()));
   UrlFilter filter;
-  EXPECT_EQ(filter.config, nullptr);
+  EXPECT_FALSE(Loaded(filter));
   EXPECT_EQ(Rewrite(filter), "");
 
   ASSERT_TRUE(SetRegisteredPath(configPath));
+  filter.store.retryMilliseconds = 0;
   EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
   // Only the request after the value appeared could log.
   std::string log = ReadFile(folder / "filter.log");
@@ -85,136 +193,302 @@ TEST_F(UrlFilterTest, RegistryValueSetLaterTakesEffect) {
 TEST_F(UrlFilterTest, MissingFileIsTriedAgainAndDeletedFileKeepsTheLoadedOne) {
   ASSERT_TRUE(SetRegisteredPath(configPath));
   UrlFilter filter;
-  EXPECT_NE(filter.config, nullptr);
-  EXPECT_EQ(filter.loaded.load(), 0);
+  EXPECT_FALSE(Loaded(filter));
   EXPECT_EQ(Rewrite(filter), "");
 
   WriteFile(configPath, Config("/a.asp"));
   EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
 
+  // Also past the time when a fresh stamp is checked once more.
   unlink(configPath.c_str());
-  EXPECT_FALSE(filter.ReloadIfChanged());
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFileStampTickMilliseconds + 5));
+  LoadProbe probe(filter);
   EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+  EXPECT_EQ(probe.starts.load(), 0);
 }
 
-// A registry text that does not fit configPath is refused, never cut or overrun.
+// A registry text that does not fit the path is refused, never cut or overrun.
 TEST_F(UrlFilterTest, OverlongRegisteredPathIsRefused) {
   std::string longPath = folder.path + "/" + std::string(300 - folder.path.size(), 'p');
   WriteFile(configPath, Config("/a.asp"));
   ASSERT_TRUE(SetRegisteredPath(longPath));
   UrlFilter filter;
-  EXPECT_EQ(filter.config, nullptr);
-  EXPECT_EQ(filter.loaded.load(), 0);
-  EXPECT_STREQ(filter.configPath, "");
+  const ConfigSnapshot* refused = InUse(filter);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->tree, nullptr);
+  EXPECT_STREQ(refused->path, "");
   EXPECT_EQ(Rewrite(filter), "");
 
-  std::string fitting(UrlFilter::kPathSize - 1 - configPath.size(), '/');
+  std::string fitting(ConfigSnapshot::kPathSize - 1 - configPath.size(), '/');
   ASSERT_TRUE(SetRegisteredPath(fitting + configPath));
+  filter.store.retryMilliseconds = 0;
   EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
-  EXPECT_EQ(std::string(filter.configPath).size(), UrlFilter::kPathSize - 1);
+  EXPECT_EQ(std::string(InUse(filter)->path).size(), ConfigSnapshot::kPathSize - 1);
 }
 
-TEST_F(UrlFilterTest, EndReadWithoutBeginReadStaysAtZero) {
-  // Loaded, so that nested BeginRead calls of this one thread never start a reload.
+// While no configuration can be loaded a request only checks the file's time; the
+// load is tried again when the file appears, and otherwise after the retry time.
+TEST_F(UrlFilterTest, MissingFileOrValueIsNotLoadedOnEveryRequest) {
+  struct Case {
+    const char* name;
+    bool registered;
+  };
+  for (const Case& c : {Case{"file missing", true}, Case{"registry value missing", false}}) {
+    SCOPED_TRACE(c.name);
+    unlink(configPath.c_str());
+    std::filesystem::remove_all(folder / "registry");
+    if (c.registered) {
+      ASSERT_TRUE(SetRegisteredPath(configPath));
+    }
+    UrlFilter filter;
+    filter.store.retryMilliseconds = 3600000;
+    LoadProbe probe(filter);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Rewrite(filter), "");
+    EXPECT_EQ(probe.starts.load(), 0);
+
+    WriteFile(configPath, Config("/a.asp"));
+    if (!c.registered) {
+      ASSERT_TRUE(SetRegisteredPath(configPath));
+      EXPECT_EQ(Rewrite(filter), "");
+      EXPECT_EQ(probe.starts.load(), 0);
+      filter.store.retryMilliseconds = 0;
+    }
+    EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+    EXPECT_EQ(probe.starts.load(), 1);
+  }
+}
+
+// A load that takes long holds up no one: requests meanwhile go on with the tree in
+// use, or pass when there is none, and do not load themselves.
+TEST_F(UrlFilterTest, RequestDuringASlowLoadGoesOnWithTheOldTree) {
+  struct Case {
+    const char* name;
+    bool loadedBefore;
+    const char* meanwhile;
+  };
+  for (const Case& c : {Case{"tree in use", true, "/a.asp?x=1"}, Case{"none in use", false, ""}}) {
+    SCOPED_TRACE(c.name);
+    unlink(configPath.c_str());
+    if (c.loadedBefore) {
+      WriteFile(configPath, Config("/a.asp"));
+      SetStamp(configPath, 1000000000);
+    }
+    ASSERT_TRUE(SetRegisteredPath(configPath));
+    UrlFilter filter;
+    LoadProbe probe(filter);
+    probe.Block();
+    WriteFile(configPath, Config("/b.asp"));
+    SetStamp(configPath, 1000000100);
+
+    std::future<std::string> loader = std::async(std::launch::async, [&] { return Rewrite(filter); });
+    ASSERT_TRUE(probe.WaitInside());
+    std::future<std::string> other = std::async(std::launch::async, [&] { return Rewrite(filter); });
+    bool answered = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    probe.Open();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(other.get(), c.meanwhile);
+    EXPECT_EQ(loader.get(), "/b.asp?x=1");
+    EXPECT_EQ(probe.starts.load(), 1);
+    EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
+  }
+}
+
+// The stamp kept is the one read before loading: a save while a load reads the
+// file makes the next request load the saved file.
+TEST_F(UrlFilterTest, SaveDuringALoadIsNotMissed) {
+  struct Case {
+    const char* name;
+    bool leases;
+    std::function<void(const std::string&, const std::string&)> save;
+  };
+  const Case cases[] = {
+      {"renamed over while leased", true, [](const std::string& path, const std::string& text) {
+         ASSERT_TRUE(ReplaceFile(path, text));
+       }},
+      {"written in place without a lease", false, [](const std::string& path, const std::string& text) {
+         WriteFile(path, text);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefuseFileLeases(!c.leases);
+    WriteFile(configPath, Config("/a.asp"));
+    SetStamp(configPath, 1000000000);
+    ASSERT_TRUE(SetRegisteredPath(configPath));
+    UrlFilter filter;
+    filter.store.settleMilliseconds = 0;
+    EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+
+    WriteFile(configPath, Config("/b.asp"));
+    SetStamp(configPath, 1000000100);
+    LoadProbe probe(filter);
+    probe.onRead = [&] {
+      c.save(configPath, Config("/c.asp"));
+      SetStamp(configPath, 1000000200);
+    };
+    std::string during = Rewrite(filter);
+    EXPECT_TRUE(during == "/a.asp?x=1" || during == "/c.asp?x=1") << during;
+    EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
+    EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
+  }
+}
+
+// File systems may stamp two saves within one clock tick alike; a stamp that fresh
+// is loaded once more after the tick, so the second save is not missed.
+TEST_F(UrlFilterTest, SaveWithinOneStampTickIsNotMissed) {
+  ASSERT_TRUE(SetRegisteredPath(configPath));
+  // Retried until the first load falls within the tick, which is the case that matters.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    timespec now;
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+    const timespec times[2] = {now, now};
+    WriteFile(configPath, Config("/a.asp"));
+    ASSERT_EQ(utimensat(AT_FDCWD, configPath.c_str(), times, 0), 0);
+    UrlFilter filter;
+    ASSERT_TRUE(Loaded(filter));
+    FileTime stamp;
+    stamp.seconds = now.tv_sec;
+    stamp.nanoseconds = now.tv_nsec;
+    if (StampMayRepeatMilliseconds(stamp) == 0) continue;
+
+    WriteFile(configPath, Config("/b.asp"));
+    ASSERT_EQ(utimensat(AT_FDCWD, configPath.c_str(), times, 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFileStampTickMilliseconds + 5));
+    EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
+    return;
+  }
+  GTEST_SKIP() << "no load came within a stamp tick of the save";
+}
+
+// A file held open for writing reads as unchanged until its writer closes it.
+TEST_F(UrlFilterTest, InPlaceWriteIsNotLoadedBeforeTheWriterCloses) {
   WriteFile(configPath, Config("/a.asp"));
+  SetStamp(configPath, 1000000000);
+  if (!LeasesWork(configPath)) GTEST_SKIP() << "no read lease can be taken here";
   ASSERT_TRUE(SetRegisteredPath(configPath));
   UrlFilter filter;
-  EXPECT_EQ(filter.EndRead(), 0);
-  EXPECT_EQ(filter.BeginRead(), 1);
-  EXPECT_EQ(filter.BeginRead(), 2);
-  EXPECT_EQ(filter.EndRead(), 1);
-  EXPECT_EQ(filter.EndRead(), 0);
-  EXPECT_EQ(filter.EndRead(), 0);
+  ASSERT_EQ(Rewrite(filter), "/a.asp?x=1");
+
+  std::string b = Config("/b.asp");
+  InPlaceWriter writer(configPath);
+  ASSERT_TRUE(writer.Write(b.substr(0, b.size() / 2)));
+  EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+  ASSERT_TRUE(writer.Write(b.substr(b.size() / 2)));
+  EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+  writer.Close();
+  EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
 }
 
-// A reload waits for the reader inside; a request arriving meanwhile waits too and
-// then reads the new configuration.
-TEST_F(UrlFilterTest, ReloadWaitsForReadersAndHoldsBackNewOnes) {
+// Where no lease can be taken, a file is loaded only once its last change is the
+// settling time old.
+TEST_F(UrlFilterTest, WithoutALeaseAWriteIsNotLoadedBeforeTheSettleTime) {
+  RefuseFileLeases(true);
   WriteFile(configPath, Config("/a.asp"));
   SetStamp(configPath, 1000000000);
   ASSERT_TRUE(SetRegisteredPath(configPath));
   UrlFilter filter;
-  ConfigSection* first = filter.Configuration();
-  ASSERT_NE(first, nullptr);
+  filter.store.settleMilliseconds = 0;
+  ASSERT_EQ(Rewrite(filter), "/a.asp?x=1");
 
-  filter.BeginRead();
-  WriteFile(configPath, Config("/b.asp"));
-  SetStamp(configPath, 1000000100);
-  std::atomic<bool> reloaded{false};
-  std::atomic<bool> admitted{false};
-  std::thread reloader([&] {
-    reloaded = filter.ReloadIfChanged();
-  });
-  while (filter.reloading.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::string late;
-  std::thread latecomer([&] {
-    late = Rewrite(filter);
-    admitted = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(reloaded.load());
-  EXPECT_FALSE(admitted.load());
-  EXPECT_EQ(filter.Configuration(), first);
-  filter.EndRead();
+  filter.store.settleMilliseconds = 3600000;
+  std::string b = Config("/b.asp");
+  InPlaceWriter writer(configPath);
+  ASSERT_TRUE(writer.Write(b.substr(0, b.size() / 2)));
+  EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+  ASSERT_TRUE(writer.Write(b.substr(b.size() / 2)));
+  writer.Close();
+  EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
 
-  reloader.join();
-  latecomer.join();
-  EXPECT_TRUE(reloaded.load());
-  EXPECT_EQ(late, "/b.asp?x=1");
-  EXPECT_EQ(filter.readers.load(), 0);
+  filter.store.settleMilliseconds = 0;
+  EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
 }
 
-// Requests on several threads while the file is saved over and over: every answer
-// comes from one whole configuration, old or new.
-TEST_F(UrlFilterTest, ConcurrentRequestsSeeOneWholeConfiguration) {
-  std::string logPath = folder / "filter.log";
-  WriteFile(configPath, Config("/a.asp", logPath.c_str()));
-  ConfigSection treeA(configPath.c_str(), 0);
-  ASSERT_NE(treeA.Load(), 0);
-  WriteFile(configPath, Config("/b.asp", logPath.c_str()));
-  ConfigSection treeB(configPath.c_str(), 0);
-  ASSERT_NE(treeB.Load(), 0);
+// A replaced tree stays whole for the request still reading it and is freed when
+// that request ends (AddressSanitizer reports a read after free or a leak).
+TEST_F(UrlFilterTest, OldTreeIsFreedOnlyAfterItsLastReader) {
+  WriteFile(configPath, Config("/a.asp"));
+  SetStamp(configPath, 1000000000);
   ASSERT_TRUE(SetRegisteredPath(configPath));
   UrlFilter filter;
+  ConfigSnapshot* reading = filter.BeginRead();
+  ASSERT_NE(reading, nullptr);
+  ASSERT_NE(reading->tree, nullptr);
 
-  std::atomic<bool> stop{false};
-  std::atomic<int> seenA{0}, seenB{0}, wrong{0};
-  std::vector<std::thread> readers;
-  for (int i = 0; i < 4; ++i) {
-    readers.emplace_back([&] {
-      while (!stop) {
-        std::string url = Rewrite(filter);
-        if (url == "/a.asp?x=1") {
-          ++seenA;
-        } else if (url == "/b.asp?x=1") {
-          ++seenB;
-        } else {
-          ++wrong;
+  WriteFile(configPath, Config("/b.asp"));
+  SetStamp(configPath, 1000000100);
+  EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
+  EXPECT_NE(InUse(filter), reading);
+  EXPECT_EQ(reading->holds.load(), 1);
+
+  LocalRequest request("host1", "80", "/catalog/x/1");
+  RecordingLog log;
+  EXPECT_EQ(RewriteRequest(request, reading->tree, log), SF_STATUS_REQ_HANDLED_NOTIFICATION);
+  EXPECT_STREQ(request.CurrentUrl(), "/a.asp?x=1");
+  filter.EndRead(reading);
+}
+
+// Requests on several threads while another thread saves the file over and over,
+// by renaming a new file over it or by writing it in place: every answer comes
+// from one whole configuration, and once the saves stop the last one is served.
+TEST_F(UrlFilterTest, ConcurrentRequestsSeeOneWholeConfiguration) {
+  struct Case {
+    const char* name;
+    bool inPlace;
+  };
+  for (const Case& c : {Case{"renamed", false}, Case{"in place", true}}) {
+    SCOPED_TRACE(c.name);
+    std::string logPath = folder / "filter.log";
+    const std::string texts[] = {Config("/a.asp", logPath.c_str()), Config("/b.asp", logPath.c_str())};
+    WriteFile(configPath, texts[0]);
+    // Without a lease the settling time keeps such a file from ever loading.
+    if (c.inPlace && !LeasesWork(configPath)) continue;
+    ASSERT_TRUE(SetRegisteredPath(configPath));
+    UrlFilter filter;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> seenA{0}, seenB{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+      readers.emplace_back([&] {
+        while (!stop) {
+          std::string url = Rewrite(filter);
+          if (url == "/a.asp?x=1") {
+            ++seenA;
+          } else if (url == "/b.asp?x=1") {
+            ++seenB;
+          } else {
+            ++wrong;
+          }
         }
-      }
-    });
-  }
-  std::thread writer([&] {
-    for (int round = 0; !stop; ++round) {
-      (round % 2 == 0 ? treeA : treeB).Save();
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      });
     }
-  });
-  // A second is enough for several reloads; wait longer only until both were seen.
-  auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1) ||
-         ((seenA == 0 || seenB == 0) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  stop = true;
-  for (std::thread& reader : readers) reader.join();
-  writer.join();
+    constexpr int kSaves = 60;
+    for (int round = 1; round <= kSaves; ++round) {
+      const std::string& text = texts[round % 2];
+      if (c.inPlace) {
+        // Two writes with a pause between them leave a half-written file to find.
+        InPlaceWriter writer(configPath);
+        ASSERT_TRUE(writer.Write(text.substr(0, text.size() / 2)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(writer.Write(text.substr(text.size() / 2)));
+      } else {
+        ASSERT_TRUE(ReplaceFile(configPath, text));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
 
-  EXPECT_EQ(wrong.load(), 0);
-  EXPECT_GT(seenA.load(), 0);
-  EXPECT_GT(seenB.load(), 0);
-  EXPECT_EQ(filter.readers.load(), 0);
-  EXPECT_EQ(filter.reloading.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(seenA.load(), 0);
+    EXPECT_GT(seenB.load(), 0);
+    // Past the time within which a write may repeat a stamp, the next request
+    // serves the last save.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFileStampTickMilliseconds + 5));
+    EXPECT_EQ(Rewrite(filter), kSaves % 2 == 0 ? "/a.asp?x=1" : "/b.asp?x=1");
+    EXPECT_FALSE(filter.store.loading.load());
+    EXPECT_EQ(filter.store.current->holds.load(), 1);
+  }
 }
 
 class UrlFilterLogTest : public UrlFilterTest {
@@ -279,16 +553,16 @@ TEST_F(UrlFilterLogTest, ThreadsNeverInterleaveAndLongMessagesAreCut) {
     writers.emplace_back([&, t] {
       std::string body(1500, static_cast<char>('a' + t));
       for (int i = 0; i < 50; ++i) {
-        filter.BeginRead();
-        filter.WriteLog("%d:%s", t, body.c_str());
-        filter.EndRead();
+        ConfigSnapshot* snapshot = filter.BeginRead();
+        FilterLog(filter.logLock, snapshot->tree).WriteLog("%d:%s", t, body.c_str());
+        filter.EndRead(snapshot);
       }
     });
   }
   for (std::thread& writer : writers) writer.join();
-  filter.BeginRead();
-  filter.WriteLog("%s", oversized.c_str());
-  filter.EndRead();
+  ConfigSnapshot* snapshot = filter.BeginRead();
+  FilterLog(filter.logLock, snapshot->tree).WriteLog("%s", oversized.c_str());
+  filter.EndRead(snapshot);
 
   std::string text = ReadFile(log);
   std::vector<std::string> lines;
