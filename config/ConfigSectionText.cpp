@@ -140,7 +140,9 @@ void ConfigSection::ReadByteBlock(ConfigStream* stream) {
   // on the heap, as this runs once per level of a nested file.
   const char* index = nullptr;
   char* name = DuplicateText(stream->GetItemName(&index));
-  std::int32_t count = name != nullptr ? stream->CountByteLines() : 0;
+  // A block without a name before its index ("[ [k]:") would be written back
+  // as a begin line without a name, which no reader takes; it is dropped.
+  std::int32_t count = name != nullptr && name[0] != '\0' ? stream->CountByteLines() : 0;
   if (count <= 0) {
     while (stream->ReadLine() && stream->ParseLine() != LineToken::BytesEnd) {
     }

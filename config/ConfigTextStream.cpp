@@ -58,6 +58,31 @@ bool ScanStructureName(const char* text, int length, char stop, int* nameStart, 
   return true;
 }
 
+// Whether text[0, length) equals name ignoring case.
+bool SameName(const char* text, int length, const char* name) {
+  for (int i = 0; i < length; ++i) {
+    if (name[i] == '\0' || UpperChar(text[i]) != UpperChar(name[i])) return false;
+  }
+  return name[length] == '\0';
+}
+
+// After an end line's structure character at text[0]: whether named accepts
+// the name the line gives. That is the text after the separator run up to
+// the first ";" (or the end), or, since the writer puts a name holding ";"
+// before the line's own ";", up to the last one.
+template <typename Named>
+bool EndLineNames(const char* text, int length, Named named) {
+  int start = 1;
+  if (start >= length || !IsSeparator(text[start])) return false;
+  while (start < length && IsSeparator(text[start])) ++start;
+  int first = FindIn(text, start, length, ';');
+  if (first < 0) first = length;
+  if (first > start && named(text + start, first - start)) return true;
+  int last = length - 1;
+  while (last > first && text[last] != ';') --last;
+  return last > first && named(text + start, last - start);
+}
+
 struct TypeName {
   const char* name;
   LineToken token;
@@ -348,12 +373,15 @@ LineToken ConfigTextStream::ParseStructureLine(char kind, const char* text, int 
       return LineToken::SectionBegin;
     }
 
-    case '}':
-      if (openBlock != nullptr || !ScanStructureName(text, length, ';', &nameStart, &nameEnd)) break;
-      if (!CopyField(nameText, text + nameStart, nameEnd - nameStart)) break;
-      if (sections == nullptr || CompareTextNoCase(nameText, sections->name) != 0) break;
+    case '}': {
+      if (openBlock != nullptr || sections == nullptr) break;
+      const char* open = sections->name;
+      if (!EndLineNames(text, length, [open](const char* name, int size) { return SameName(name, size, open); }))
+        break;
+      std::snprintf(nameText, sizeof nameText, "%s", open);
       PopSection();
       return LineToken::SectionEnd;
+    }
 
     default: break;
   }
@@ -367,21 +395,19 @@ bool ConfigTextStream::IsBlockEndLine() const {
   while (start < length && IsIndent(line[start])) ++start;
   const char* text = line + start;
   int rest = length - start;
-  int nameStart = 0;
-  int nameEnd = 0;
-  if (rest == 0 || text[0] != ']' || !ScanStructureName(text, rest, ';', &nameStart, &nameEnd)) return false;
-  int nameLength = nameEnd - nameStart;
-  char name[kFieldSize];
-  if (!CopyField(name, text + nameStart, nameLength)) return false;
-  if (CompareTextNoCase(name, openBlock) == 0) return true;
+  if (rest == 0 || text[0] != ']') return false;
   // A block begun with an index ("[ Data[a]:") is ended by the name alone.
-  const char* bracket = std::strchr(openBlock, '[');
-  if (bracket == nullptr) return false;
-  if (nameLength != static_cast<int>(bracket - openBlock)) return false;
-  for (int i = 0; i < nameLength; ++i) {
-    if (UpperChar(name[i]) != UpperChar(openBlock[i])) return false;
-  }
-  return true;
+  const char* block = openBlock;
+  const char* bracket = std::strchr(block, '[');
+  int plain = bracket != nullptr ? static_cast<int>(bracket - block) : -1;
+  return EndLineNames(text, rest, [block, plain](const char* name, int size) {
+    if (SameName(name, size, block)) return true;
+    if (size != plain) return false;
+    for (int i = 0; i < size; ++i) {
+      if (UpperChar(name[i]) != UpperChar(block[i])) return false;
+    }
+    return true;
+  });
 }
 
 std::int32_t ConfigTextStream::GetSectionClass(const char** classText) {

@@ -7,8 +7,10 @@
 // name or text would silently turn into a different setting). The reader
 // accepts LF and CR LF line ends; the writer ends lines with LF, except that a
 // string line whose text ends in CR gets CR LF, so that the text reads back
-// whole. Numbers are read and written with '.' as decimal point whatever the
-// process locale.
+// whole. An end line names the section or byte block it ends by its text up
+// to the first ";" or, for a name that holds ";" itself, up to the last one.
+// Numbers are read and written with '.' as decimal point whatever the process
+// locale.
 //
 // The stream owns its file and closes it when destroyed.
 

@@ -135,6 +135,11 @@ TEST(ConfigTextStreamTest, ReaderEdgeCases) {
       {"an empty byte block", "[ Data:\n] Data;\n(int)A=1\n", "A = int:1\n"},
       {"an indexed byte block ends at the plain name", "[ Data[k]:\n1\n] Data;\n(int)A=1\n",
        "Data = bytes:01\nA = int:1\n"},
+      {"a byte block without a name before its index is dropped", "[ [k]:\n1\n] [k];\n(int)A=1\n",
+       "A = int:1\n"},
+      {"end lines name the section up to their first or their last semicolon",
+       "{ a;b:\n} a;\n(int)In=1\n} a;b;\n{ c:\n} c; note\n{ d:\n} d;;\n(int)Out=1\n",
+       "{a;b}\n  In = int:1\n{c}\n{d}\nOut = int:1\n"},
       {"an unterminated byte block runs to the end", "[ Data:\n1\n2\n", "Data = bytes:0102\n"},
       {"structure lines inside a byte block are bytes", "[ D:\n{ S:\n2\n] D;\n", "D = bytes:0200\n"},
   };
@@ -250,6 +255,21 @@ TEST(ConfigTextStreamTest, TextEndingInCarriageReturnReadsBackWhole) {
     EXPECT_EQ(Written(root, directory), row.line);
     EXPECT_EQ(ReadBack(row.line, directory), Describe(root));
   }
+}
+
+// Regression: the reader ended a section or byte block at the first ";" of
+// its end line, so one whose name holds ";" never ended: it took in the rest
+// of the file, and a byte block grew by a byte on every load and save.
+TEST(ConfigTextStreamTest, NamesHoldingSemicolonsReadBack) {
+  ScratchDirectory directory;
+  ConfigSection root("root");
+  ConfigSection* odd = root.GetOrCreateSection("a;b");
+  const std::uint8_t bytes[] = {7};
+  odd->SetBytes("x;", bytes, 1);
+  odd->GetOrCreateSection(";")->SetInt("V", 1);
+  root.GetOrCreateSection("after")->SetInt("W", 2);
+  const std::string text = Written(root, directory);
+  EXPECT_EQ(ReadBack(text, directory), Describe(root));
 }
 
 TEST(ConfigTextStreamTest, WriterRefusesUnbalancedBlocksAndSections) {
