@@ -40,6 +40,7 @@ class ConfigWalk {
   bool NextLine();
   bool ReadInto(ConfigSection& section);
   void BeginSection(ConfigSection& parent);
+  void PassOverSection(long line);
   void TakeClass(ConfigSection& section);
   bool EndSection(const ConfigSection& section);
   void ReadByteBlock(ConfigSection& section);
@@ -58,6 +59,7 @@ class ConfigWalk {
   std::vector<OpenSection> open;  // innermost last, as the stream keeps them
   long lineNumber = 0;
   bool atLineStart = true;
+  std::int32_t depth = 0;  // sections made and open, as the loader counts them
   bool inLongLine = false;
 };
 
@@ -110,6 +112,10 @@ bool ConfigWalk::ReadInto(ConfigSection& section) {
 void ConfigWalk::BeginSection(ConfigSection& parent) {
   std::string name = stream.GetItemName(nullptr);
   long line = lineNumber;
+  if (depth >= kMaxSectionDepth) {
+    PassOverSection(line);
+    return;
+  }
   RemarkOnBeginLine(name);
   std::string cut = InspectBeginLine(stream.CurrentLine()).cutText;
   long earlier = LineOf(parent, name);
@@ -134,7 +140,22 @@ void ConfigWalk::BeginSection(ConfigSection& parent) {
     origins.sectionLines[section] = line;
   }
   if (!cut.empty() && origins.cutNames.count(section) == 0) origins.cutNames[section] = cut;
+  ++depth;
   ReadInto(*section);
+  --depth;
+}
+
+// As the loader does, without recursing: the lines are parsed so that the
+// stream pairs begin and end lines as ever, and then dropped.
+void ConfigWalk::PassOverSection(long line) {
+  Add(line, "ignored: a section nested deeper than " + std::to_string(kMaxSectionDepth) +
+                " levels is passed over, with every line up to its end line");
+  std::int64_t openSections = 1;
+  while (openSections > 0 && NextLine()) {
+    LineToken token = stream.ParseLine();
+    if (token == LineToken::SectionBegin) ++openSections;
+    if (token == LineToken::SectionEnd) --openSections;
+  }
 }
 
 bool ConfigWalk::EndSection(const ConfigSection& section) {

@@ -35,6 +35,13 @@ std::string Rule(const std::string& name, const std::string& body) {
 
 const std::string kRule = Rule("host1/catalog", std::string(kScheme1) + kScript);
 
+std::string Nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "{ a:\n";
+  for (int i = 0; i < levels; ++i) text += "} a;\n";
+  return text;
+}
+
 struct BadFile {
   const char* what;
   std::string text;
@@ -113,6 +120,9 @@ const BadFile kBadFiles[] = {
      "value \"Disable\" outside any section is not read by the filter", 1},
     {"value in COMPURLS", File(kMain, "    (string)Script=/s.asp\n" + kRule), 5,
      "value \"Script\" in COMPURLS is no rule", 1},
+    // The loader passes over what lies deeper, so the checker must too rather than recurse.
+    {"sections nested too deep", File(kMain, kRule) + Nested(100000), 266,
+     "ignored: a section nested deeper than 256 levels is passed over", 2},
     // The reader makes no section MAIN and takes its end line for the end of the file.
     {"section named after a value", "(int)MAIN=1\n" + File(kMain, kRule), 4,
      "this end line stops the reader, as no section \"MAIN\" was made on line 2: the rest of the file is not read", 6},
