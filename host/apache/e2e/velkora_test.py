@@ -76,11 +76,23 @@ class VelkoraTest(unittest.TestCase):
             out.write(config_text(rules, cls.log, disable))
         stamp = next(_stamps)
         os.utime(target, (stamp, stamp))
+        # Owned by the children's user, the filter may take a read lease on it
+        # and load it at once instead of waiting for it to settle.
+        cls.server._give_to_children(target)
         if atomic:
             os.replace(target, cls.config)
 
     def setUp(self):
         self.save(self.base_rules())
+
+    def wait_until_served(self, path, text, in_a_row=60, timeout=20):
+        """Until in_a_row answers, spread over the server's processes by
+        fresh connections, are text."""
+        deadline = time.monotonic() + timeout
+        streak = 0
+        while streak < in_a_row:
+            self.assertLess(time.monotonic(), deadline, "%s never served %r" % (path, text))
+            streak = streak + 1 if self.get(path).text == text else 0
 
     def get(self, path, port=None):
         return self.server.request(path, headers={"Host": HOST}, port=port)
@@ -179,6 +191,9 @@ class VelkoraTest(unittest.TestCase):
             ([rule("%s|%d/catalog" % (HOST, port), 1, "/new.txt")], "new\n"),
         ]
         self.save(versions[0][0])
+        # A request that comes while its process loads goes on with the rules
+        # before; the count starts once every process serves the first version.
+        self.wait_until_served("/catalog/cat/0", versions[0][1])
         failures, counts, seen = [], [], set()
         stop = threading.Event()
 
