@@ -1,7 +1,9 @@
 #include "objects/InterfaceWrapper.h"
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -214,10 +216,20 @@ TEST(InterfaceForms, TheCollectionReceivesACopyAndTheCallerKeepsItsObject) {
   EXPECT_EQ(table.ExchangeInterface(items, 0, source), nullptr);
   EXPECT_EQ(table.ExchangeByNameInterface(items, "missing", source), nullptr);
   EXPECT_EQ(table.AddInterface(items, nullptr), 0);
+  // Use up the positions allocated ahead, so that the next Add must grow the array.
+  std::vector<NamedObject*> spare;
+  for (int i = 0; i < 8; ++i) spare.push_back(new (std::nothrow) NamedObject("spare"));
+  std::size_t used = 0;
+  FailAllocationsAfter(0);
+  while (used < spare.size() && collection->Add(spare[used]) != 0) ++used;
+  ResetAllocationFailure();
+  ASSERT_LT(used, spare.size());
+  for (std::size_t i = used; i < spare.size(); ++i) delete spare[i];
+  const std::int32_t count = collection->Count();
   FailAllocationsAfter(2);  // the copy and its name, but not the longer array
   EXPECT_EQ(table.AddInterface(items, source), 0);
   ResetAllocationFailure();
-  EXPECT_EQ(collection->Count(), 2);
+  EXPECT_EQ(collection->Count(), count);
   EXPECT_EQ(mine.refCount, 1);
 
   source->Release();

@@ -1,5 +1,8 @@
 #include "objects/NamedCollection.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "objects/Comparer.h"
@@ -11,13 +14,13 @@ NamedObject** AllocateSlots(std::int32_t count) {
 }
 }  // namespace
 
-NamedCollection::NamedCollection() noexcept : slotCount(0), firstFree(0), slots(nullptr) {}
+NamedCollection::NamedCollection() noexcept : slotCount(0), firstFree(0), slots(nullptr), slotCapacity(0) {}
 
 NamedCollection::NamedCollection(const char* name) noexcept
-    : NamedObject(name), slotCount(0), firstFree(0), slots(nullptr) {}
+    : NamedObject(name), slotCount(0), firstFree(0), slots(nullptr), slotCapacity(0) {}
 
 NamedCollection::NamedCollection(const NamedCollection& source) noexcept
-    : NamedObject(source), slotCount(0), firstFree(0), slots(nullptr) {
+    : NamedObject(source), slotCount(0), firstFree(0), slots(nullptr), slotCapacity(0) {
   std::int32_t count = source.Count();
   for (std::int32_t position = 1; position <= count; ++position) {
     NamedObject* item = source.Item(position);
@@ -67,13 +70,22 @@ std::int32_t NamedCollection::Add(NamedObject* item) {
     FindFirstFree();
     return position;
   }
-  NamedObject** grown = AllocateSlots(slotCount + 1);
-  if (grown == nullptr) return 0;
+  if (slotCount == slotCapacity && !Grow()) return 0;
+  slots[slotCount] = item;
+  return ++slotCount;
+}
+
+bool NamedCollection::Grow() {
+  constexpr std::int32_t kLargest = INT32_MAX / static_cast<std::int32_t>(sizeof(NamedObject*));
+  if (slotCapacity >= kLargest) return false;
+  std::int32_t capacity = slotCapacity < 4 ? 4 : slotCapacity + std::min(slotCapacity / 2, kLargest - slotCapacity);
+  NamedObject** grown = AllocateSlots(capacity);
+  if (grown == nullptr) return false;
   if (slotCount > 0) std::memcpy(grown, slots, sizeof(NamedObject*) * static_cast<std::size_t>(slotCount));
-  grown[slotCount] = item;
   FreeBytes(slots);
   slots = grown;
-  return ++slotCount;
+  slotCapacity = capacity;
+  return true;
 }
 
 std::int32_t NamedCollection::RemoveObject(NamedObject* item) {
@@ -107,6 +119,7 @@ void NamedCollection::RemoveAll() {
   slots = nullptr;
   slotCount = 0;
   firstFree = 0;
+  slotCapacity = 0;
   for (std::int32_t index = 0; index < count; ++index) delete old[index];
   FreeBytes(old);
 }
@@ -171,25 +184,13 @@ std::int32_t NamedCollection::Put(std::int32_t position, NamedObject* item) {
 }
 
 std::int32_t NamedCollection::Compact() {
-  while (firstFree != 0) {
-    if (slotCount == 1) {
-      FreeBytes(slots);
-      slots = nullptr;
-      slotCount = 0;
-      firstFree = 0;
-      break;
-    }
-    NamedObject** shorter = AllocateSlots(slotCount - 1);
-    if (shorter == nullptr) break;
-    std::size_t before = static_cast<std::size_t>(firstFree - 1);
-    std::size_t after = static_cast<std::size_t>(slotCount - firstFree);
-    std::memcpy(shorter, slots, sizeof(NamedObject*) * before);
-    std::memcpy(shorter + before, slots + before + 1, sizeof(NamedObject*) * after);
-    FreeBytes(slots);
-    slots = shorter;
-    --slotCount;
-    FindFirstFree();
+  // Within the array already there, so compacting cannot fail.
+  std::int32_t kept = 0;
+  for (std::int32_t index = 0; index < slotCount; ++index) {
+    if (slots[index] != nullptr) slots[kept++] = slots[index];
   }
+  slotCount = kept;
+  firstFree = 0;
   return slotCount;
 }
 

@@ -71,8 +71,7 @@ class NamedCollection : public NamedObject {
   // Deletes the previous item, stores item (null empties the position) and
   // returns position; 0 and no change for a position out of range.
   virtual std::int32_t Put(std::int32_t position, NamedObject* item);
-  // Drops every empty position keeping the order; the new Count. Stops with the
-  // current Count when a shorter array cannot be allocated.
+  // Drops every empty position keeping the order; the new Count.
   virtual std::int32_t Compact();
   virtual void SwapByName(const char* nameA, const char* nameB);
   // Trades the contents of two positions when both are in range.
@@ -84,8 +83,11 @@ class NamedCollection : public NamedObject {
  protected:
   // Brings firstFree up to date after positions were emptied or filled.
   void FindFirstFree();
+  // Room for at least one more position; false when it cannot be allocated.
+  bool Grow();
 
-  std::int32_t slotCount;  // positions, occupied or empty
-  std::int32_t firstFree;  // lowest empty position, 0 when none
-  NamedObject** slots;     // exactly slotCount entries; null marks a hole
+  std::int32_t slotCount;     // positions, occupied or empty
+  std::int32_t firstFree;     // lowest empty position, 0 when none
+  NamedObject** slots;        // slotCount entries in use; null marks a hole
+  std::int32_t slotCapacity;  // entries allocated; growing by half keeps adding linear
 };

@@ -88,11 +88,17 @@ TEST(NamedCollectionAdd, FirstFreeFollowsEveryOperationThatEmptiesOrFills) {
 TEST(NamedCollectionAdd, FailedGrowthLeavesTheCollectionAsItWas) {
   NamedCollection collection;
   Fill(collection, {"A", "B"});
+  // Positions allocated ahead are used up first; then the array must grow.
+  std::string expected = "A,B";
   NamedObject* item = Make("C");
   FailAllocationsAfter(0);
+  for (int added = 0; added < 100 && collection.Add(item) != 0; ++added) {
+    expected += ",C";
+    item = Make("C");
+  }
   EXPECT_EQ(collection.Add(item), 0);
   ResetAllocationFailure();
-  EXPECT_EQ(Layout(collection), "A,B");
+  EXPECT_EQ(Layout(collection), expected);
   EXPECT_EQ(collection.FirstFree(), 0);
   delete item;  // still the caller's
 
@@ -102,7 +108,7 @@ TEST(NamedCollectionAdd, FailedGrowthLeavesTheCollectionAsItWas) {
   FailAllocationsAfter(0);
   EXPECT_EQ(collection.Add(item), 1);
   ResetAllocationFailure();
-  EXPECT_EQ(Layout(collection), "D,B");
+  EXPECT_EQ(Layout(collection).substr(0, 4), "D,B,");
 }
 
 TEST(NamedCollectionPositions, OutOfRangeAndEmptyPositionsChangeNothing) {
@@ -254,22 +260,17 @@ TEST(NamedCollectionCompact, DropsHolesKeepingOrder) {
   }
 }
 
-TEST(NamedCollectionCompact, StopsWhenAShorterArrayCannotBeAllocated) {
-  struct Case {
-    long successes;
-    std::int32_t count;
-    const char* result;
-    std::int32_t firstFree;
-  } cases[] = {{0, 4, "A,-,B,-", 2}, {1, 3, "A,B,-", 3}, {2, 2, "A,B", 0}};
-  for (const Case& c : cases) {
-    NamedCollection collection;
-    Fill(collection, {"A", "-", "B", "-"});
-    FailAllocationsAfter(c.successes);
-    EXPECT_EQ(collection.Compact(), c.count) << c.successes;
-    ResetAllocationFailure();
-    EXPECT_EQ(Layout(collection), c.result);
-    EXPECT_EQ(collection.FirstFree(), c.firstFree);
-  }
+TEST(NamedCollectionCompact, NeedsNoAllocation) {
+  NamedCollection collection;
+  Fill(collection, {"A", "-", "B", "-"});
+  FailAllocationsAfter(0);
+  EXPECT_EQ(collection.Compact(), 2);
+  ResetAllocationFailure();
+  EXPECT_EQ(Layout(collection), "A,B");
+  EXPECT_EQ(collection.FirstFree(), 0);
+  // The positions given up are used again by the next additions.
+  Fill(collection, {"C"});
+  EXPECT_EQ(Layout(collection), "A,B,C");
 }
 
 TEST(NamedCollectionClone, CopiesNameAndItemsWithoutHoles) {
