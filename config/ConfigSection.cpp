@@ -4,6 +4,7 @@
 
 #include "config/ConfigAbsent.h"
 #include "config/ConfigInterfaces.h"
+#include "config/NodeKind.h"
 #include "objects/ObjectInterfaces.h"
 #include "platform/TextCase.h"
 
@@ -113,7 +114,7 @@ void ConfigSection::DestroySubSections() {
 
 void ConfigSection::DetachSubSections(ConfigSection** pending) {
   for (std::int32_t index = 0; index < slotCount; ++index) {
-    ConfigSection* section = dynamic_cast<ConfigSection*>(slots[index]);
+    ConfigSection* section = AsSection(slots[index]);
     if (section == nullptr) continue;
     slots[index] = nullptr;
     // A section in the first position of a listed one is taken at once.
@@ -127,7 +128,7 @@ void ConfigSection::DetachSubSections(ConfigSection** pending) {
       NamedObject* first = section->slots[0];
       section->slots[0] = *pending;
       *pending = section;
-      section = dynamic_cast<ConfigSection*>(first);
+      section = AsSection(first);
       if (section == nullptr) delete first;
     }
   }
@@ -203,12 +204,12 @@ void ConfigSection::CopyBinding(const ConfigSection* source) {
 }
 
 ConfigValue* ConfigSection::ValueOf(NamedObject* item) const {
-  ConfigValue* value = dynamic_cast<ConfigValue*>(item);
+  ConfigValue* value = AsValue(item);
   return value != nullptr ? value : AbsentValue();
 }
 
 ConfigSection* ConfigSection::SectionOf(NamedObject* item) const {
-  ConfigSection* section = dynamic_cast<ConfigSection*>(item);
+  ConfigSection* section = AsSection(item);
   return section != nullptr ? section : AbsentSection();
 }
 
@@ -285,15 +286,6 @@ ConfigValue* ConfigSection::FindValueByText(const char* wanted) const {
 
 namespace {
 
-// The existing item of that name when it is a Node, null when it is of the
-// other kind; *exists tells whether the name is taken at all.
-template <typename Node>
-Node* ExistingItem(const ConfigSection& section, const char* name, bool* exists) {
-  std::int32_t position = section.IndexOf(name);
-  *exists = position != 0;
-  return position != 0 ? dynamic_cast<Node*>(section.Item(position)) : nullptr;
-}
-
 // Adds item to section and returns it, its position in *position; null
 // (after deleting item) when it cannot be added.
 template <typename Node>
@@ -312,16 +304,20 @@ Node* AddNew(ConfigSection& section, Node* item, const char* name, std::int32_t*
 }  // namespace
 
 ConfigValue* ConfigSection::GetOrCreateValue(const char* name, std::int32_t* position) {
-  bool exists = false;
-  ConfigValue* value = ExistingItem<ConfigValue>(*this, name, &exists);
-  if (exists) return value;
+  return ValueAtOrNew(name, IndexOf(name), position);
+}
+
+ConfigValue* ConfigSection::ValueAtOrNew(const char* name, std::int32_t existing, std::int32_t* position) {
+  if (existing != 0) return AsValue(Item(existing));
   return AddNew(*this, new (std::nothrow) ConfigValue(name), name, position);
 }
 
 ConfigSection* ConfigSection::GetOrCreateSection(const char* name, std::int32_t* position) {
-  bool exists = false;
-  ConfigSection* section = ExistingItem<ConfigSection>(*this, name, &exists);
-  if (exists) return section;
+  return SectionAtOrNew(name, IndexOf(name), position);
+}
+
+ConfigSection* ConfigSection::SectionAtOrNew(const char* name, std::int32_t existing, std::int32_t* position) {
+  if (existing != 0) return AsSection(Item(existing));
   return AddNew(*this, new (std::nothrow) ConfigSection(name), name, position);
 }
 

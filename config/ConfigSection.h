@@ -16,6 +16,7 @@
 #include "objects/NamedCollection.h"
 
 class ConfigStream;
+class NameIndex;
 class InterfaceWrapper;
 
 // Flags of Merge, combined by OR.
@@ -206,10 +207,17 @@ class ConfigSection : public ConfigNode {
   ConfigSection* SectionOf(NamedObject* item) const;
   // The value an adding or setting operation by name works on, or null.
   ConfigValue* ValueForName(const char* name, std::int32_t* position);
+  // GetOrCreateValue / GetOrCreateSection with the name already looked up:
+  // existing is its position, 0 when no item has it.
+  ConfigValue* ValueAtOrNew(const char* name, std::int32_t existing, std::int32_t* position);
+  ConfigSection* SectionAtOrNew(const char* name, std::int32_t existing, std::int32_t* position);
+  // The same for the reader, which looks names up in names and keeps it up to date.
+  ConfigValue* ReadValueNamed(const char* name, NameIndex& names);
+  ConfigSection* ReadSectionNamed(const char* name, NameIndex& names);
   // Read and WriteContents for a section depth levels below the one they
   // were called on.
   std::int32_t ReadItems(ConfigStream* stream, std::int32_t limit, std::int32_t depth);
-  void ReadSubSection(ConfigStream* stream, std::int32_t depth);
-  void ReadByteBlock(ConfigStream* stream);
+  void ReadSubSection(ConfigStream* stream, std::int32_t depth, NameIndex& names);
+  void ReadByteBlock(ConfigStream* stream, NameIndex& names);
   std::int32_t WriteItems(ConfigStream* stream, std::int32_t depth);
 };

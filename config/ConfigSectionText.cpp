@@ -4,6 +4,7 @@
 
 #include "config/ConfigSection.h"
 #include "config/ConfigStream.h"
+#include "config/NameIndex.h"
 #include "config/NumericText.h"
 
 namespace {
@@ -76,55 +77,68 @@ void PassOverSection(ConfigStream* stream) {
 
 }  // namespace
 
+ConfigValue* ConfigSection::ReadValueNamed(const char* name, NameIndex& names) {
+  std::int32_t existing = names.IndexOf(name);
+  std::int32_t position = 0;
+  ConfigValue* value = ValueAtOrNew(name, existing, &position);
+  if (existing == 0 && value != nullptr) names.Added(value->GetName(), position);
+  return value;
+}
+
+ConfigSection* ConfigSection::ReadSectionNamed(const char* name, NameIndex& names) {
+  std::int32_t existing = names.IndexOf(name);
+  std::int32_t position = 0;
+  ConfigSection* section = SectionAtOrNew(name, existing, &position);
+  if (existing == 0 && section != nullptr) names.Added(section->GetName(), position);
+  return section;
+}
+
 std::int32_t ConfigSection::ReadItems(ConfigStream* stream, std::int32_t limit, std::int32_t depth) {
+  NameIndex names(*this);
   std::int32_t sectionsRead = 0;
   while (stream->ReadLine()) {
     const char* index = nullptr;
+    ConfigValue* value = nullptr;
     switch (stream->ParseLine()) {
       case LineToken::SectionBegin:
         if (limit == 0) return 1;  // the sub-section stays open on the stream, unread
-        ReadSubSection(stream, depth + 1);
+        ReadSubSection(stream, depth + 1, names);
         if (limit > 0 && ++sectionsRead >= limit) return 1;
         break;
       case LineToken::SectionEnd: return 1;
-      case LineToken::BytesBegin: ReadByteBlock(stream); break;
-      case LineToken::Int: {
-        const char* name = stream->GetItemName(&index);
-        AddIntElement(name, stream->IntValue(), index);
+      case LineToken::BytesBegin: ReadByteBlock(stream, names); break;
+      case LineToken::Int:
+        value = ReadValueNamed(stream->GetItemName(&index), names);
+        if (value != nullptr) value->AddInt(index, stream->IntValue());
         break;
-      }
-      case LineToken::Float: {
-        const char* name = stream->GetItemName(&index);
-        AddFloatElement(name, stream->FloatValue(), index);
+      case LineToken::Float:
+        value = ReadValueNamed(stream->GetItemName(&index), names);
+        if (value != nullptr) value->AddFloat(index, stream->FloatValue());
         break;
-      }
-      case LineToken::String: {
-        const char* name = stream->GetItemName(&index);
-        AddTextElement(name, stream->TextValue(), index);
+      case LineToken::String:
+        value = ReadValueNamed(stream->GetItemName(&index), names);
+        if (value != nullptr) value->AddText(index, stream->TextValue());
         break;
-      }
-      case LineToken::Double: {
-        const char* name = stream->GetItemName(&index);
-        AddDoubleElement(name, stream->DoubleValue(), index);
+      case LineToken::Double:
+        value = ReadValueNamed(stream->GetItemName(&index), names);
+        if (value != nullptr) value->AddDouble(index, stream->DoubleValue());
         break;
-      }
-      case LineToken::Int64: {
-        const char* name = stream->GetItemName(&index);
-        AddInt64Element(name, stream->Int64Value(), index);
+      case LineToken::Int64:
+        value = ReadValueNamed(stream->GetItemName(&index), names);
+        if (value != nullptr) value->AddInt64(index, stream->Int64Value());
         break;
-      }
       default: break;
     }
   }
   return stream->HasError() ? 0 : 1;
 }
 
-void ConfigSection::ReadSubSection(ConfigStream* stream, std::int32_t depth) {
+void ConfigSection::ReadSubSection(ConfigStream* stream, std::int32_t depth, NameIndex& names) {
   if (depth > kMaxSectionDepth) {
     PassOverSection(stream);
     return;
   }
-  ConfigSection* section = GetOrCreateSection(stream->GetItemName(nullptr));
+  ConfigSection* section = ReadSectionNamed(stream->GetItemName(nullptr), names);
   // Without a section (the name is a value's) the lines go into this one.
   if (section == nullptr) return;
   const char* classText = nullptr;
@@ -135,7 +149,7 @@ void ConfigSection::ReadSubSection(ConfigStream* stream, std::int32_t depth) {
   section->ReadItems(stream, -1, depth);
 }
 
-void ConfigSection::ReadByteBlock(ConfigStream* stream) {
+void ConfigSection::ReadByteBlock(ConfigStream* stream, NameIndex& names) {
   // The block's lines overwrite the stream's texts; keep the name. Its copy is
   // on the heap, as this runs once per level of a nested file.
   const char* index = nullptr;
@@ -157,7 +171,8 @@ void ConfigSection::ReadByteBlock(ConfigStream* stream) {
   }
   for (std::int32_t i = 0; i < count; ++i) buffer[i] = 0;
   stream->ReadBytes(buffer, static_cast<std::uint32_t>(count));
-  AddBytesElement(name, buffer, static_cast<std::uint32_t>(count), nullptr);
+  ConfigValue* value = ReadValueNamed(name, names);
+  if (value != nullptr) value->AddBytes(nullptr, buffer, static_cast<std::uint32_t>(count));
   FreeBytes(buffer);
   FreeBytes(name);
 }

@@ -368,7 +368,7 @@ LineToken ConfigTextStream::ParseStructureLine(char kind, const char* text, int 
       } else {
         dataText[0] = '\0';
       }
-      if (file == nullptr || !PushSection(nameText, std::ftell(file))) break;
+      if (file == nullptr || !PushSection(nameText, readOffset)) break;
       sectionClass = kindFound;
       return LineToken::SectionBegin;
     }
@@ -442,15 +442,12 @@ const char* ConfigTextStream::CurrentLine() const { return line; }
 
 std::int32_t ConfigTextStream::CountByteLines() {
   if (openBlock == nullptr || !open || writing) return 0;
-  long start = std::ftell(file);
-  if (start < 0) {
-    failed = true;
-    return 0;
-  }
+  const long start = readOffset;
   std::int32_t count = 0;
   while (ReadLine() && !IsBlockEndLine()) ++count;
   std::clearerr(file);
   if (std::fseek(file, start, SEEK_SET) != 0) failed = true;
+  readOffset = start;
   return count;
 }
 
@@ -482,6 +479,12 @@ std::int32_t ConfigTextStream::ReadLine() {
     line[0] = '\0';
     return 0;
   }
+  // The offset is counted rather than asked with ftell, which goes to the kernel
+  // at every section. Only a line that does not end in a line feed although the
+  // buffer had room (the last line, or one holding a zero byte) needs asking.
+  std::size_t length = std::strlen(line);
+  bool counted = length == static_cast<std::size_t>(kLineSize - 1) || (length > 0 && line[length - 1] == '\n');
+  readOffset = counted ? readOffset + static_cast<long>(length) : std::ftell(file);
   return 1;
 }
 
@@ -491,6 +494,7 @@ std::int32_t ConfigTextStream::Rewind() {
   if (file != nullptr) {
     std::clearerr(file);
     if (std::fseek(file, 0, SEEK_SET) != 0) failed = true;
+    readOffset = 0;
   }
   return 1;
 }

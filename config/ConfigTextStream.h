@@ -125,6 +125,7 @@ class ConfigTextStream : public ConfigStream {
   bool writing = false;
   bool open = false;
   bool failed = false;
+  long readOffset = 0;  // where the next line read starts
   OpenSection* sections = nullptr;  // innermost first
   IntStack contentStarts;  // one per open section
   char* openBlock = nullptr;  // owned; null when no byte block is open

@@ -25,6 +25,7 @@ bool IsItem(LineToken token) {
 void ConfigTextStream::SeekTo(long position) {
   std::clearerr(file);
   if (std::fseek(file, position, SEEK_SET) != 0) failed = true;
+  readOffset = position;
 }
 
 std::int32_t ConfigTextStream::Search(Goal goal, const char* name, std::size_t length, LineToken token) {

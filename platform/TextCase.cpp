@@ -5,8 +5,6 @@ namespace {
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 }  // namespace
 
-char UpperChar(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int CompareText(const char* a, const char* b) noexcept {
   const unsigned char* left = reinterpret_cast<const unsigned char*>(OrEmpty(a));
   const unsigned char* right = reinterpret_cast<const unsigned char*>(OrEmpty(b));
