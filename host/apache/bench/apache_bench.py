@@ -42,7 +42,11 @@ RULE_COUNTS = (1, 1000)
 
 
 class Failure(Exception):
-    """A setup that does not start or answers wrongly."""
+    """A setup that does not start or answers wrongly; its state folder is kept."""
+
+    def __init__(self, setup, message):
+        super().__init__("%s: %s" % (setup.label, message))
+        self.setup = setup
 
 
 def rule(index):
@@ -115,7 +119,7 @@ class Setup:
         try:
             self.server.start()
         except RuntimeError as error:
-            raise Failure("%s did not start: %s" % (self.label, error))
+            raise Failure(self, "did not start: %s" % error)
         if self.kind == "filter":
             # The rules name the port, known only now; until the file is there the
             # filter passes every request and tries again a second later.
@@ -129,8 +133,8 @@ class Setup:
         last = None
         while streak < in_a_row:
             if time.monotonic() > deadline:
-                raise Failure("%s does not answer http://%s%s with the target (last answer: %s)"
-                              % (self.label, self.host_header, self.path, last))
+                raise Failure(self, "does not answer http://%s%s with the target (last answer: %s)"
+                              % (self.host_header, self.path, last))
             try:
                 response = self.server.request(self.path, headers={"Host": self.host_header})
                 last = "%d %r" % (response.status, response.text[:200])
@@ -162,13 +166,12 @@ class Setup:
 
     def measure(self, options, seconds, keep=True):
         before = self.cpu_seconds()
-        result = run_wrk(options, seconds, self.host_header, "http://127.0.0.1:%d%s" % (self.server.port, self.path))
+        result = run_wrk(self, options, seconds, "http://127.0.0.1:%d%s" % (self.server.port, self.path))
         used = self.cpu_seconds() - before
         if result["non_2xx"]:
-            raise Failure("%s answered %d requests with an error status under load"
-                          % (self.label, result["non_2xx"]))
+            raise Failure(self, "answered %d requests with an error status under load" % result["non_2xx"])
         if result["requests"] == 0:
-            raise Failure("%s answered no request under load" % self.label)
+            raise Failure(self, "answered no request under load")
         if keep:
             self.requests_per_second.append(result["requests_per_second"])
             self.cpu_per_request.append(used / result["requests"] * 1e6)
@@ -178,7 +181,7 @@ class Setup:
         try:
             self.server.finish()
         except AssertionError as error:
-            raise Failure("%s: %s" % (self.label, error))
+            raise Failure(self, str(error))
 
 
 def process_stat(pid):
@@ -191,17 +194,17 @@ def process_stat(pid):
     return text[text.rfind(")") + 2:].split()
 
 
-def run_wrk(options, seconds, host, url):
+def run_wrk(setup, options, seconds, url):
     command = ["wrk", "-t%d" % options.threads, "-c%d" % options.connections, "-d%ds" % seconds,
-               "-H", "Host: %s" % host, url]
+               "-H", "Host: %s" % setup.host_header, url]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
-        raise Failure("wrk failed: %s %s" % (done.stdout, done.stderr))
+        raise Failure(setup, "wrk failed: %s %s" % (done.stdout, done.stderr))
     text = done.stdout
     requests = re.search(r"(\d+) requests in", text)
     rate = re.search(r"Requests/sec:\s*([\d.]+)", text)
     if requests is None or rate is None:
-        raise Failure("cannot read wrk's output:\n%s" % text)
+        raise Failure(setup, "cannot read wrk's output:\n%s" % text)
     non_2xx = re.search(r"Non-2xx or 3xx responses:\s*(\d+)", text)
     errors = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", text)
     return {
@@ -357,8 +360,7 @@ def main():
             setup.finish()
     except Failure as failure:
         print("apache_bench: %s" % failure, file=sys.stderr)
-        for setup in setups:
-            setup.server.keep_state = True
+        failure.setup.server.keep_state = True
         return 1
     finally:
         for setup in setups:
