@@ -220,13 +220,20 @@ def plural(count, word):
 
 
 def read_in_process(paths):
-    """Google Benchmark's JSON results by benchmark name."""
+    """Google Benchmark's JSON results by benchmark name, the median of the
+    repetitions where there are several; and the names of those that failed."""
     results = {}
+    failed = []
     for path in paths:
         with open(path) as source:
             for entry in json.load(source).get("benchmarks", []):
-                results[entry["name"]] = entry
-    return results
+                if entry.get("error_occurred"):
+                    failed.append("%s: %s" % (entry["name"], entry.get("error_message", "")))
+                elif entry.get("run_type") != "aggregate":
+                    results.setdefault(entry.get("run_name", entry["name"]), entry)
+                elif entry.get("aggregate_name") == "median":
+                    results[entry["run_name"]] = entry
+    return results, failed
 
 
 _UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -234,7 +241,7 @@ _UNITS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
 def cpu_us(results, name):
     entry = results.get(name)
-    if entry is None or entry.get("error_occurred"):
+    if entry is None:
         return None
     return entry["cpu_time"] * _UNITS[entry.get("time_unit", "ns")]
 
@@ -262,7 +269,9 @@ def print_table(results, setups, options):
         rows.append((label, figure, note))
 
     rewrite = {count: cpu_us(results, "BM_Rewrite/rules:%d" % count) for count in (1, 10, 1000, 10000)}
-    row("In process, CPU time per call", "", "")
+    repetitions = max([entry.get("repetitions", 1) for entry in results.values()] or [1])
+    row("In process, CPU time per call%s" % (" (median of %d runs)" % repetitions if repetitions > 1 else ""),
+        "", "")
     for count, value in rewrite.items():
         row("  rewrite, %s" % plural(count, "rule"), shown(value, " us"))
     for count in (10, 10000):
@@ -333,11 +342,10 @@ def main():
         print("apache_bench: wrk is missing (Debian package wrk)", file=sys.stderr)
         return 1
 
-    results = read_in_process(options.in_process)
-    failed = [name for name, entry in results.items() if entry.get("error_occurred")]
+    results, failed = read_in_process(options.in_process)
     if failed:
-        for name in failed:
-            print("apache_bench: %s failed: %s" % (name, results[name].get("error_message", "")), file=sys.stderr)
+        for line in failed:
+            print("apache_bench: the benchmark %s" % line, file=sys.stderr)
         return 1
 
     setups = [Setup(options, "direct", 0)]
