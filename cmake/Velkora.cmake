@@ -23,13 +23,15 @@ function(velkora_test name)
 endfunction()
 
 # velkora_glob_library(name [LIBS ...]): a subsystem library made of every .cpp in the
-# current folder except tests; each *_test.cpp becomes a test program of its own.
+# current folder except tests and benchmarks; each *_test.cpp becomes a test program
+# of its own (benchmarks: cmake/Bench.cmake).
 function(velkora_glob_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(tests)
-    list(REMOVE_ITEM sources ${tests})
+  file(GLOB benchmarks CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  if(tests OR benchmarks)
+    list(REMOVE_ITEM sources ${tests} ${benchmarks})
   endif()
   velkora_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
   foreach(test ${tests})
