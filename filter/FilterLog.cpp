@@ -12,18 +12,17 @@ namespace {
 constexpr std::size_t kMessageSize = 4096;
 constexpr std::size_t kStampPartSize = 256;
 
-// The log file named by the configuration; the empty text when there is none.
-const char* LogPath(ConfigSection* config) {
-  ConfigValue* value = config->SectionByName("MAIN")->ValueByName("Log");
-  if (value->IsAbsent()) return "";
-  return value->AsText();
-}
-
 }  // namespace
 
+const char* LogPathOf(ConfigSection* config) noexcept {
+  if (config == nullptr) return "";
+  ConfigValue* value = config->SectionByName("MAIN")->ValueByName("Log");
+  if (value->IsAbsent()) return "";
+  const char* path = value->AsText();
+  return path != nullptr ? path : "";
+}
+
 void FilterLog::WriteLogArgs(const char* format, std::va_list args) {
-  if (config == nullptr) return;
-  const char* logPath = LogPath(config);
   if (logPath[0] == '\0') return;
 
   lock.Enter();

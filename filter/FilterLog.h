@@ -12,15 +12,19 @@
 
 class ConfigSection;
 
+// MAIN/Log of config (null for none); the empty text when there is none.
+const char* LogPathOf(ConfigSection* config) noexcept;
+
 class FilterLog final : public RewriteLog {
  public:
-  // lock keeps the lines of requests apart; both it and config (null for none)
-  // must outlive the log, which lives for one request.
-  FilterLog(Lock& lock, ConfigSection* config) noexcept : lock(lock), config(config) {}
+  // lock keeps the lines of requests apart; it and the path must outlive the log,
+  // which lives for one request.
+  FilterLog(Lock& lock, const char* logPath) noexcept : lock(lock), logPath(logPath != nullptr ? logPath : "") {}
+  FilterLog(Lock& lock, ConfigSection* config) noexcept : FilterLog(lock, LogPathOf(config)) {}
 
   void WriteLogArgs(const char* format, std::va_list args) override;
 
  private:
   Lock& lock;
-  ConfigSection* config;
+  const char* logPath;
 };

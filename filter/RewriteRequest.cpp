@@ -1,12 +1,9 @@
 #include "filter/RewriteRequest.h"
 
 #include <cstring>
-#include <memory>
 
-#include "config/ConfigSection.h"
-#include "config/ConfigValue.h"
-#include "objects/StringObject.h"
-#include "objects/Tokenizer.h"
+#include "filter/RuleIndex.h"
+#include "objects/Allocation.h"
 #include "platform/TextCase.h"
 
 namespace {
@@ -15,86 +12,9 @@ namespace {
 constexpr DWORD kServerNameSize = 256;
 constexpr DWORD kServerPortSize = 256;
 constexpr DWORD kUrlSize = 2048;
-
-constexpr int kPolicyExactly = 1;
-constexpr int kPolicyPartially = 2;
-
-using OwnedString = std::unique_ptr<StringObject>;
-
-const char* TextOf(StringObject& text) {
-  const char* characters = text.Text();
-  return characters != nullptr ? characters : "";
-}
-
-// A failed append leaves the old text and a later one would succeed again, so each
-// step is checked where it happens.
-bool Append(StringObject& text, const char* tail) {
-  text.Append(tail);
-  return text.IsValid() != 0;
-}
-
-enum class Choice { kFound, kNone, kFailed };
-
-// The rule whose name is the longest prefix of key that its match policy accepts;
-// on a tie the lower position wins.
-Choice ChooseRule(ConfigSection* rules, StringObject& key, int defaultPolicy, ConfigSection*& chosen,
-                  OwnedString& remainder) {
-  const int count = rules->Count();
-  for (int position = 1; position <= count; ++position) {
-    ConfigSection* rule = rules->SectionAt(position);
-    const char* name = rule->GetName();
-    if (rule->IsAbsent() || name == nullptr) continue;
-    if (key.Equals(name, 0) == 0 && key.Find(name, 0) != 0) continue;
-
-    OwnedString tail(key.Right(key.Length() - static_cast<int>(std::strlen(name))));
-    if (tail == nullptr || tail->IsValid() == 0) return Choice::kFailed;
-    // A tail that does not start a path segment means the name ended inside one.
-    if (tail->Length() > 0 && tail->CharAt(0) != '/') {
-      int policy = rule->ValueByName("MatchURLExactly")->AsInt();
-      if (policy != kPolicyExactly && policy != kPolicyPartially) {
-        policy = defaultPolicy == kPolicyExactly ? kPolicyExactly : kPolicyPartially;
-      }
-      if (policy == kPolicyExactly) continue;
-    }
-    if (remainder == nullptr || tail->Length() < remainder->Length()) {
-      chosen = rule;
-      remainder = std::move(tail);
-    }
-  }
-  return remainder != nullptr ? Choice::kFound : Choice::kNone;
-}
-
-bool IsText(const OwnedString& token) { return token != nullptr && token->IsValid() != 0 && token->Length() > 0; }
-
-// /a/1/b/2 gives a=1&b=2; an empty segment in a name place ends the list.
-bool BuildPairs(StringObject& remainder, StringObject& query) {
-  Tokenizer tokenizer(&remainder);
-  tokenizer.SetDelimiters("/");
-  OwnedString name(tokenizer.NextToken());
-  if (name == nullptr) return false;
-  // Only the empty token in front of a leading "/" is skipped.
-  if (!IsText(name)) name.reset(tokenizer.NextToken());
-  while (IsText(name)) {
-    OwnedString value(tokenizer.NextToken());
-    if (value == nullptr) return false;
-    if (!Append(query, name->Text()) || !Append(query, "=")) return false;
-    if (IsText(value) && !Append(query, value->Text())) return false;
-    if (!Append(query, "&")) return false;
-    name.reset(tokenizer.NextToken());
-  }
-  if (name == nullptr) return false;
-  query.ReplaceTrailing("&", "");
-  return query.IsValid() != 0;
-}
-
-// The whole remainder becomes the value of the rule's SubURLVar.
-bool BuildOneVariable(StringObject& remainder, const char* variable, StringObject& query) {
-  if (remainder.CharAt(0) == '/') {
-    remainder.DeleteRange(0, 1);
-    if (remainder.IsValid() == 0) return false;
-  }
-  return Append(query, variable) && Append(query, "=") && Append(query, remainder.Text());
-}
+constexpr std::size_t kKeySize = kServerNameSize + 1 + kServerPortSize + kUrlSize;
+// New URLs up to this size are built on the stack.
+constexpr std::size_t kLocalUrlSize = 8192;
 
 // Reads one request value into buffer; false when it is missing or does not fit.
 bool ReadValue(BOOL found, char* buffer, DWORD size) {
@@ -103,85 +23,142 @@ bool ReadValue(BOOL found, char* buffer, DWORD size) {
   return true;
 }
 
+// Appends to a buffer sized beforehand for the longest result.
+class UrlText {
+ public:
+  explicit UrlText(char* buffer) noexcept : end(buffer) {}
+  void Add(const char* text, std::size_t length) noexcept {
+    std::memcpy(end, text, length);
+    end += length;
+  }
+  void Add(const char* text) noexcept { Add(text, std::strlen(text)); }
+  void Add(char c) noexcept { *end++ = c; }
+  char* end;
+};
+
+// /a/1/b/2 gives a=1&b=2: segments in pairs, a missing value empty. Only the empty
+// segment in front of a leading "/" is skipped; an empty name ends the list. The
+// trailing "&"s go, a value's own among them.
+void AddPairs(const char* rest, std::size_t length, const char* start, UrlText& query) {
+  const char* end = rest + length;
+  const char* cursor = rest;
+  if (cursor < end && *cursor == '/') ++cursor;
+  bool more = true;
+  while (more) {
+    const char* slash = static_cast<const char*>(std::memchr(cursor, '/', static_cast<std::size_t>(end - cursor)));
+    const char* nameEnd = slash != nullptr ? slash : end;
+    if (nameEnd == cursor) break;
+    query.Add(cursor, static_cast<std::size_t>(nameEnd - cursor));
+    query.Add('=');
+    if (slash != nullptr) {
+      const char* value = slash + 1;
+      const char* next = static_cast<const char*>(std::memchr(value, '/', static_cast<std::size_t>(end - value)));
+      const char* valueEnd = next != nullptr ? next : end;
+      query.Add(value, static_cast<std::size_t>(valueEnd - value));
+      more = next != nullptr;
+      cursor = more ? next + 1 : end;
+    } else {
+      more = false;
+    }
+    query.Add('&');
+  }
+  while (query.end > start && query.end[-1] == '&') --query.end;
+}
+
+// The new URL: Script, then the query after "?" (or "&" when Script has one).
+void BuildUrl(const IndexedRule& rule, const char* rest, std::size_t restLength, char* buffer) {
+  UrlText url(buffer);
+  url.Add(rule.script);
+  char* joint = url.end;
+  url.Add('?');
+  char* query = url.end;
+  if (rule.scheme == 1) {
+    AddPairs(rest, restLength, query, url);
+  } else {
+    if (restLength > 0 && rest[0] == '/') {
+      ++rest;
+      --restLength;
+    }
+    url.Add(rule.variable);
+    url.Add('=');
+    url.Add(rest, restLength);
+  }
+  if (url.end == query) {
+    url.end = joint;  // no query: no joint either
+  } else if (std::strchr(rule.script, '?') != nullptr) {
+    *joint = '&';
+  }
+  *url.end = '\0';
+}
+
 }  // namespace
 
-DWORD RewriteRequest(FilterRequest& request, ConfigSection* config, RewriteLog& log) {
-  if (config == nullptr) {
+DWORD RewriteRequest(FilterRequest& request, const RuleIndex* rules, RewriteLog& log) {
+  if (rules == nullptr) {
     log.WriteLog("Filer not initialized ! (exiting)");
     return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
-  ConfigSection* main = config->SectionByName("MAIN");
-  if (main->IsAbsent()) {
+  if (!rules->HasMain()) {
     log.WriteLog("Invalid configuration file! Missing section MAIN.");
     return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
-  if (main->ValueByName("Disable")->AsInt() == 1) return SF_STATUS_REQ_NEXT_NOTIFICATION;
+  if (rules->Disabled()) return SF_STATUS_REQ_NEXT_NOTIFICATION;
 
-  char serverName[kServerNameSize];
+  // The key: host, "|port" unless the port is 80, and the URL.
+  char key[kKeySize];
   DWORD size = kServerNameSize;
-  if (!ReadValue(request.GetServerVariable("SERVER_NAME", serverName, &size), serverName, kServerNameSize)) {
+  if (!ReadValue(request.GetServerVariable("SERVER_NAME", key, &size), key, kServerNameSize)) {
     return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
-  StringObject key(serverName);
-  if (key.IsValid() == 0) return SF_STATUS_REQ_NEXT_NOTIFICATION;
-
+  std::size_t length = std::strlen(key);
   char serverPort[kServerPortSize];
   size = kServerPortSize;
   if (!ReadValue(request.GetServerVariable("SERVER_PORT", serverPort, &size), serverPort, kServerPortSize)) {
     return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
-  if (CompareText(serverPort, "80") != 0 && (!Append(key, "|") || !Append(key, serverPort))) {
+  if (CompareText(serverPort, "80") != 0) {
+    key[length++] = '|';
+    std::size_t portLength = std::strlen(serverPort);
+    std::memcpy(key + length, serverPort, portLength);
+    length += portLength;
+  }
+  size = kUrlSize;
+  if (!ReadValue(request.GetHeader("url", key + length, &size), key + length, kUrlSize)) {
     return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
+  length += std::strlen(key + length);
 
-  char url[kUrlSize];
-  size = kUrlSize;
-  if (!ReadValue(request.GetHeader("url", url, &size), url, kUrlSize)) return SF_STATUS_REQ_NEXT_NOTIFICATION;
-  if (!Append(key, url)) return SF_STATUS_REQ_NEXT_NOTIFICATION;
-
-  ConfigSection* rules = config->SectionByName("COMPURLS");
-  if (rules->IsAbsent()) {
+  if (!rules->HasRules()) {
     log.WriteLog("Invalid configuration file! Missing section COMPURLS.");
     return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
-  const int defaultPolicy = main->ValueByName("MatchURLExactly")->AsInt();
-
-  ConfigSection* rule = nullptr;
-  OwnedString remainder;
-  switch (ChooseRule(rules, key, defaultPolicy, rule, remainder)) {
-    case Choice::kFailed:
-      return SF_STATUS_REQ_NEXT_NOTIFICATION;
-    case Choice::kNone:
-      log.WriteLog("Can't find a match for URL '%s' -> exiting", TextOf(key));
-      return SF_STATUS_REQ_NEXT_NOTIFICATION;
-    case Choice::kFound:
-      break;
+  const IndexedRule* rule = rules->Choose(key, length);
+  if (rule == nullptr) {
+    log.WriteLog("Can't find a match for URL '%s' -> exiting", key);
+    return SF_STATUS_REQ_NEXT_NOTIFICATION;
   }
-  log.WriteLog("Parsing URL '%s' with parameters '%s'", TextOf(key), TextOf(*remainder));
+  const char* rest = key + rule->nameLength;
+  const std::size_t restLength = length - rule->nameLength;
+  log.WriteLog("Parsing URL '%s' with parameters '%s'", key, rest);
+  if (rule->scheme != 1 && rule->scheme != 3) return SF_STATUS_REQ_NEXT_NOTIFICATION;
 
-  StringObject query;
-  bool built = false;
-  switch (rule->ValueByName("Scheme")->AsInt()) {
-    case 1:
-      built = BuildPairs(*remainder, query);
-      break;
-    case 3:
-      built = BuildOneVariable(*remainder, rule->ValueByName("SubURLVar")->AsText(), query);
-      break;
-    default:
-      return SF_STATUS_REQ_NEXT_NOTIFICATION;
-  }
+  // Pairs add at most one character per character of the rest, and one more.
+  const std::size_t longest =
+      std::strlen(rule->script) + 1 + std::strlen(rule->variable) + 1 + 2 * restLength + 2;
+  char local[kLocalUrlSize];
+  char* newUrl = longest <= sizeof local ? local : static_cast<char*>(AllocateBytes(longest));
   // Out of memory: a half-built URL must never reach the server.
-  if (!built) return SF_STATUS_REQ_NEXT_NOTIFICATION;
-
-  StringObject newUrl;
-  newUrl.Assign(rule->ValueByName("Script")->AsText());
-  if (newUrl.IsValid() == 0) return SF_STATUS_REQ_NEXT_NOTIFICATION;
-  if (query.Length() > 0) {
-    const char* joint = newUrl.FindChar('?') >= 0 ? "&" : "?";
-    if (!Append(newUrl, joint) || !Append(newUrl, query.Text())) return SF_STATUS_REQ_NEXT_NOTIFICATION;
-  }
-  log.WriteLog("Generated URL '%s'", TextOf(newUrl));
-  request.SetHeader("url", TextOf(newUrl));
+  if (newUrl == nullptr) return SF_STATUS_REQ_NEXT_NOTIFICATION;
+  BuildUrl(*rule, rest, restLength, newUrl);
+  log.WriteLog("Generated URL '%s'", newUrl);
+  request.SetHeader("url", newUrl);
+  if (newUrl != local) FreeBytes(newUrl);
   return SF_STATUS_REQ_HANDLED_NOTIFICATION;
+}
+
+DWORD RewriteRequest(FilterRequest& request, ConfigSection* config, RewriteLog& log) {
+  if (config == nullptr) return RewriteRequest(request, static_cast<const RuleIndex*>(nullptr), log);
+  RuleIndex rules;
+  if (!rules.Build(config)) return SF_STATUS_REQ_NEXT_NOTIFICATION;
+  return RewriteRequest(request, &rules, log);
 }

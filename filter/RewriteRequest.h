@@ -11,9 +11,13 @@
 #include "filter/RewriteLog.h"
 
 class ConfigSection;
+class RuleIndex;
 
-// config is the loaded configuration or null when none is loaded; it is only read
-// and must stay alive for the call. Every diagnostic line goes to log.
+// rules is what the rewrite reads of the loaded configuration (filter/RuleIndex.h),
+// or null when none is loaded. Every diagnostic line goes to log.
 // Returns SF_STATUS_REQ_HANDLED_NOTIFICATION after SetHeader("url", new URL), and
 // SF_STATUS_REQ_NEXT_NOTIFICATION whenever the URL is left as it was.
+DWORD RewriteRequest(FilterRequest& request, const RuleIndex* rules, RewriteLog& log);
+// The same for a configuration tree, indexed for this one call; config is only
+// read and must stay alive for the call.
 DWORD RewriteRequest(FilterRequest& request, ConfigSection* config, RewriteLog& log);

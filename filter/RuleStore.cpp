@@ -158,7 +158,7 @@ ConfigSnapshot* RuleStore::Load(const ConfigSnapshot* previous) noexcept {
     delete fresh;
     return nullptr;
   }
-  if (loaded == 0) {
+  if (loaded == 0 || !fresh->rules.Build(tree)) {
     delete tree;
     return fresh;
   }

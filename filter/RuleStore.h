@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filter/RuleIndex.h"
 #include "objects/Allocation.h"
 #include "objects/Lock.h"
 #include "platform/FileTime.h"
@@ -56,6 +57,8 @@ class ConfigSnapshot {
 
   // Owned; null when the load failed or no path was registered.
   ConfigSection* tree;
+  // What requests read of tree; empty while tree is null.
+  RuleIndex rules;
   // The file loaded or tried; empty when the registry never named one.
   char path[kPathSize];
   // Whether the file could be opened, and its last-write time then.

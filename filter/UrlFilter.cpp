@@ -30,10 +30,10 @@ BOOL UrlFilter::GetFilterVersion(HTTP_FILTER_VERSION* version) {
 DWORD UrlFilter::OnPreprocHeaders(FilterContext* context, HTTP_FILTER_PREPROC_HEADERS* headers) {
   if (context == nullptr || headers == nullptr) return SF_STATUS_REQ_NEXT_NOTIFICATION;
   ConfigSnapshot* snapshot = BeginRead();
-  ConfigSection* config = snapshot != nullptr ? snapshot->tree : nullptr;
-  FilterLog log(logLock, config);
+  const RuleIndex* rules = snapshot != nullptr && snapshot->tree != nullptr ? &snapshot->rules : nullptr;
+  FilterLog log(logLock, rules != nullptr ? rules->LogPath() : "");
   ServerRequest request(*context, *headers);
-  DWORD status = RewriteRequest(request, config, log);
+  DWORD status = RewriteRequest(request, rules, log);
   EndRead(snapshot);
   return status;
 }
