@@ -109,12 +109,17 @@ ConfigSnapshot* RuleStore::Acquire() noexcept {
 bool RuleStore::NeedsLoad(const ConfigSnapshot* snapshot) const noexcept {
   if (snapshot == nullptr) return true;
   FileTime stamp = snapshot->stamp;
-  bool present = snapshot->path[0] != '\0' && ReadFileTime(snapshot->path, &stamp);
   if (snapshot->tree != nullptr) {
-    // A file that cannot be opened never counts as changed.
-    if (!present) return false;
-    return stamp != snapshot->stamp || (snapshot->recheck && Clock::now() >= snapshot->recheckAt);
+    // Every request comes here: a look at the path settles the usual case, and
+    // only a changed file is opened, as one that cannot be opened never counts as
+    // changed.
+    if (!LookUpFileTime(snapshot->path, &stamp)) return false;
+    bool due = snapshot->recheck && Clock::now() >= snapshot->recheckAt;
+    if (stamp == snapshot->stamp && !due) return false;
+    if (!ReadFileTime(snapshot->path, &stamp)) return false;
+    return stamp != snapshot->stamp || due;
   }
+  bool present = snapshot->path[0] != '\0' && ReadFileTime(snapshot->path, &stamp);
   if (present != snapshot->present || stamp != snapshot->stamp) return true;
   return Clock::now() - snapshot->triedAt >= std::chrono::milliseconds(retryMilliseconds.load());
 }

@@ -6,6 +6,15 @@
 
 #include <ctime>
 
+namespace {
+
+void TakeStamp(const struct stat& info, FileTime* stamp) {
+  stamp->seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  stamp->nanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
 bool ReadFileTime(const char* path, FileTime* stamp) noexcept {
   if (path == nullptr || stamp == nullptr) return false;
   // Opened rather than only looked up: a file that cannot be read must not count
@@ -16,8 +25,15 @@ bool ReadFileTime(const char* path, FileTime* stamp) noexcept {
   bool ok = fstat(fd, &info) == 0;
   close(fd);
   if (!ok) return false;
-  stamp->seconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-  stamp->nanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  TakeStamp(info, stamp);
+  return true;
+}
+
+bool LookUpFileTime(const char* path, FileTime* stamp) noexcept {
+  if (path == nullptr || stamp == nullptr) return false;
+  struct stat info;
+  if (stat(path, &info) != 0) return false;
+  TakeStamp(info, stamp);
   return true;
 }
 

@@ -20,6 +20,9 @@ struct FileTime {
 // false and leaves *stamp as it was when the file cannot be opened for reading
 // (missing, no permission); a special file is never waited for.
 bool ReadFileTime(const char* path, FileTime* stamp) noexcept;
+// The same by a look at the path alone, without opening the file: cheaper, but it
+// also answers for a file that cannot be read.
+bool LookUpFileTime(const char* path, FileTime* stamp) noexcept;
 
 // Milliseconds during which a write to a file stamped `stamp` may still leave that
 // same stamp, because file systems take it from a clock that ticks only every few
