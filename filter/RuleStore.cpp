@@ -56,10 +56,12 @@ ConfigSnapshot::~ConfigSnapshot() { delete tree; }
 RuleStore::RuleStore() noexcept
     : retryMilliseconds(kRetryMilliseconds),
       settleMilliseconds(kSettleMilliseconds),
+      checkMilliseconds(kCheckMilliseconds),
       loadHook(nullptr),
       loadHookContext(nullptr),
       current(nullptr),
-      loading(false) {
+      loading(false),
+      nextCheck(0) {
   Release(Acquire());
 }
 
@@ -80,8 +82,18 @@ void RuleStore::Release(ConfigSnapshot* snapshot) noexcept {
   if (snapshot != nullptr && snapshot->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete snapshot;
 }
 
+bool RuleStore::CheckDue() noexcept {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  if (now < nextCheck.load(std::memory_order_relaxed)) return false;
+  // Requests that come at the same moment may all look; that costs only time.
+  nextCheck.store(now + static_cast<std::int64_t>(checkMilliseconds.load()) * 1000000, std::memory_order_relaxed);
+  return true;
+}
+
 ConfigSnapshot* RuleStore::Acquire() noexcept {
   ConfigSnapshot* held = Hold();
+  if (held != nullptr && !CheckDue()) return held;
   if (!NeedsLoad(held)) return held;
   bool idle = false;
   if (!loading.compare_exchange_strong(idle, true, std::memory_order_acquire)) return held;

@@ -9,7 +9,10 @@
 //   ... read config ...
 //   store.Release(snapshot);
 //
-// Acquire checks the file's time. When it changed, the request that gets to load
+// Acquire checks the file's time, at most once every checkMilliseconds in a
+// process: a look at a file is a system call, which costs more than the whole
+// rewrite, and a save is still served within that time and the load's. When the
+// time changed, the request that gets to load
 // reads the file into a new snapshot beside the one in use and puts it in place
 // when it is complete; it then reads the new one. Requests that come meanwhile go
 // on with the snapshot in use, or with none, and do not load themselves. A replaced
@@ -79,6 +82,7 @@ class RuleStore {
 
   static constexpr unsigned int kRetryMilliseconds = 1000;
   static constexpr unsigned int kSettleMilliseconds = 150;
+  static constexpr unsigned int kCheckMilliseconds = 10;
 
   // Performs the first load.
   RuleStore() noexcept;
@@ -97,6 +101,7 @@ class RuleStore {
   // Settings; tests change them.
   std::atomic<unsigned int> retryMilliseconds;
   std::atomic<unsigned int> settleMilliseconds;
+  std::atomic<unsigned int> checkMilliseconds;
   // Test hook, called by the loading request when it starts a load (read false),
   // and once the new tree is read but before its file is checked and the tree is
   // put in place (read true).
@@ -113,10 +118,15 @@ class RuleStore {
   // be opened while a configuration from it is loaded.
   ConfigSnapshot* Load(const ConfigSnapshot* previous) noexcept;
   ConfigSnapshot* Hold() noexcept;
+  // True when checkMilliseconds have passed since the last look at the file, and
+  // then counts this one as the last.
+  bool CheckDue() noexcept;
 
   // Guarded by gateLock, held only to read or replace the pointer and count a hold.
   ConfigSnapshot* current;
   Lock gateLock;
   // Set by the one request that loads.
   std::atomic<bool> loading;
+  // When the file is looked at next, in steady-clock nanoseconds.
+  std::atomic<std::int64_t> nextCheck;
 };

@@ -90,6 +90,12 @@ class LoadProbe {
   bool inside = false;
 };
 
+// A filter that looks at its file on every request, so that a test sees each
+// change at once.
+struct LookingFilter : UrlFilter {
+  LookingFilter() { store.checkMilliseconds = 0; }
+};
+
 class UrlFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,11 +153,28 @@ class UrlFilterTest : public ::testing::Test {
   std::string configPath;
 };
 
-TEST_F(UrlFilterTest, ReloadsWhenTheStampChangesEitherWay) {
+// A process looks at the file at most once per check time; a change is seen at
+// the first request after it.
+TEST_F(UrlFilterTest, TheFileIsLookedAtOncePerCheckTime) {
   WriteFile(configPath, Config("/a.asp"));
   SetStamp(configPath, 1000000000);
   ASSERT_TRUE(SetRegisteredPath(configPath));
   UrlFilter filter;
+  filter.store.settleMilliseconds = 0;
+  filter.store.checkMilliseconds = 200;
+  EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+  WriteFile(configPath, Config("/b.asp"));
+  SetStamp(configPath, 1000000100);
+  EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
+}
+
+TEST_F(UrlFilterTest, ReloadsWhenTheStampChangesEitherWay) {
+  WriteFile(configPath, Config("/a.asp"));
+  SetStamp(configPath, 1000000000);
+  ASSERT_TRUE(SetRegisteredPath(configPath));
+  LookingFilter filter;
   EXPECT_TRUE(Loaded(filter));
   EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
 
@@ -177,7 +200,7 @@ TEST_F(UrlFilterTest, ReloadsWhenTheStampChangesEitherWay) {
 // retry of the load.
 TEST_F(UrlFilterTest, RegistryValueSetLaterTakesEffectAtTheNextRetry) {
   WriteFile(configPath, Config("/a.asp", (folder / "filter.log").c_str()));
-  UrlFilter filter;
+  LookingFilter filter;
   EXPECT_FALSE(Loaded(filter));
   EXPECT_EQ(Rewrite(filter), "");
 
@@ -192,7 +215,7 @@ TEST_F(UrlFilterTest, RegistryValueSetLaterTakesEffectAtTheNextRetry) {
 
 TEST_F(UrlFilterTest, MissingFileIsTriedAgainAndDeletedFileKeepsTheLoadedOne) {
   ASSERT_TRUE(SetRegisteredPath(configPath));
-  UrlFilter filter;
+  LookingFilter filter;
   EXPECT_FALSE(Loaded(filter));
   EXPECT_EQ(Rewrite(filter), "");
 
@@ -212,7 +235,7 @@ TEST_F(UrlFilterTest, OverlongRegisteredPathIsRefused) {
   std::string longPath = folder.path + "/" + std::string(300 - folder.path.size(), 'p');
   WriteFile(configPath, Config("/a.asp"));
   ASSERT_TRUE(SetRegisteredPath(longPath));
-  UrlFilter filter;
+  LookingFilter filter;
   const ConfigSnapshot* refused = InUse(filter);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->tree, nullptr);
@@ -240,7 +263,7 @@ TEST_F(UrlFilterTest, MissingFileOrValueIsNotLoadedOnEveryRequest) {
     if (c.registered) {
       ASSERT_TRUE(SetRegisteredPath(configPath));
     }
-    UrlFilter filter;
+    LookingFilter filter;
     filter.store.retryMilliseconds = 3600000;
     LoadProbe probe(filter);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(Rewrite(filter), "");
@@ -274,7 +297,7 @@ TEST_F(UrlFilterTest, RequestDuringASlowLoadGoesOnWithTheOldTree) {
       SetStamp(configPath, 1000000000);
     }
     ASSERT_TRUE(SetRegisteredPath(configPath));
-    UrlFilter filter;
+    LookingFilter filter;
     LoadProbe probe(filter);
     probe.Block();
     WriteFile(configPath, Config("/b.asp"));
@@ -315,7 +338,7 @@ TEST_F(UrlFilterTest, SaveDuringALoadIsNotMissed) {
     WriteFile(configPath, Config("/a.asp"));
     SetStamp(configPath, 1000000000);
     ASSERT_TRUE(SetRegisteredPath(configPath));
-    UrlFilter filter;
+    LookingFilter filter;
     filter.store.settleMilliseconds = 0;
     EXPECT_EQ(Rewrite(filter), "/a.asp?x=1");
 
@@ -344,7 +367,7 @@ TEST_F(UrlFilterTest, SaveWithinOneStampTickIsNotMissed) {
     const timespec times[2] = {now, now};
     WriteFile(configPath, Config("/a.asp"));
     ASSERT_EQ(utimensat(AT_FDCWD, configPath.c_str(), times, 0), 0);
-    UrlFilter filter;
+    LookingFilter filter;
     ASSERT_TRUE(Loaded(filter));
     FileTime stamp;
     stamp.seconds = now.tv_sec;
@@ -366,7 +389,7 @@ TEST_F(UrlFilterTest, InPlaceWriteIsNotLoadedBeforeTheWriterCloses) {
   SetStamp(configPath, 1000000000);
   if (!LeasesWork(configPath)) GTEST_SKIP() << "no read lease can be taken here";
   ASSERT_TRUE(SetRegisteredPath(configPath));
-  UrlFilter filter;
+  LookingFilter filter;
   ASSERT_EQ(Rewrite(filter), "/a.asp?x=1");
 
   std::string b = Config("/b.asp");
@@ -386,7 +409,7 @@ TEST_F(UrlFilterTest, WithoutALeaseAWriteIsNotLoadedBeforeTheSettleTime) {
   WriteFile(configPath, Config("/a.asp"));
   SetStamp(configPath, 1000000000);
   ASSERT_TRUE(SetRegisteredPath(configPath));
-  UrlFilter filter;
+  LookingFilter filter;
   filter.store.settleMilliseconds = 0;
   ASSERT_EQ(Rewrite(filter), "/a.asp?x=1");
 
@@ -409,7 +432,7 @@ TEST_F(UrlFilterTest, OldTreeIsFreedOnlyAfterItsLastReader) {
   WriteFile(configPath, Config("/a.asp"));
   SetStamp(configPath, 1000000000);
   ASSERT_TRUE(SetRegisteredPath(configPath));
-  UrlFilter filter;
+  LookingFilter filter;
   ConfigSnapshot* reading = filter.BeginRead();
   ASSERT_NE(reading, nullptr);
   ASSERT_NE(reading->tree, nullptr);
@@ -443,7 +466,7 @@ TEST_F(UrlFilterTest, ConcurrentRequestsSeeOneWholeConfiguration) {
     // Without a lease the settling time keeps such a file from ever loading.
     if (c.inPlace && !LeasesWork(configPath)) continue;
     ASSERT_TRUE(SetRegisteredPath(configPath));
-    UrlFilter filter;
+    LookingFilter filter;
 
     std::atomic<bool> stop{false};
     std::atomic<int> seenA{0}, seenB{0}, wrong{0};
@@ -497,7 +520,7 @@ class UrlFilterLogTest : public UrlFilterTest {
   std::string RewriteWithLog(const char* log) {
     WriteFile(configPath, Config("/a.asp", log));
     EXPECT_TRUE(SetRegisteredPath(configPath));
-    UrlFilter filter;
+    LookingFilter filter;
     return Rewrite(filter);
   }
 };
@@ -545,7 +568,7 @@ TEST_F(UrlFilterLogTest, ThreadsNeverInterleaveAndLongMessagesAreCut) {
   std::string log = folder / "filter.log";
   WriteFile(configPath, Config("/a.asp", log.c_str()));
   ASSERT_TRUE(SetRegisteredPath(configPath));
-  UrlFilter filter;
+  LookingFilter filter;
 
   const std::string oversized(5000, 'z');
   std::vector<std::thread> writers;
