@@ -169,8 +169,11 @@ ConfigSnapshot* RuleStore::Load(const ConfigSnapshot* previous) noexcept {
   std::int32_t loaded = tree != nullptr ? tree->Load() : 0;
   if (loadHook != nullptr) loadHook(loadHookContext, true);
   bool whole = lease.Unchanged(fresh->path);
+  // A file renamed away during the read was read whole: it serves until the file
+  // that took its name is loaded, which the next look starts.
+  bool replaced = !whole && lease.Replaced(fresh->path);
   lease.Close();
-  if (!whole) {
+  if (!whole && !replaced) {
     delete tree;
     delete fresh;
     return nullptr;
@@ -181,7 +184,11 @@ ConfigSnapshot* RuleStore::Load(const ConfigSnapshot* previous) noexcept {
   }
   fresh->tree = tree;
   unsigned int repeat = StampMayRepeatMilliseconds(fresh->stamp);
-  if (repeat != 0) {
+  if (replaced) {
+    // The new file may carry the old one's time.
+    fresh->recheck = true;
+    fresh->recheckAt = Clock::now();
+  } else if (repeat != 0) {
     fresh->recheck = true;
     fresh->recheckAt = Clock::now() + std::chrono::milliseconds(repeat);
   }

@@ -25,7 +25,9 @@
 // - A file that a program holds open for writing, or that changed less than
 //   settleMilliseconds ago where no lease can be taken (platform/FileLease.h),
 //   reads as unchanged and is not loaded; neither is a file written while it was
-//   read. Each following request tries again until it loads.
+//   read. Each following request tries again until it loads. A file that another
+//   was renamed over while it was read was read whole and is put in place; the
+//   next look loads the new one.
 // - A loaded configuration stays when its file disappears or cannot be opened.
 // - While none is loaded (no registry value, a path longer than 259 characters,
 //   the file missing or unreadable) a request costs one check of the file's time:

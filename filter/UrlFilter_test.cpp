@@ -323,14 +323,16 @@ TEST_F(UrlFilterTest, SaveDuringALoadIsNotMissed) {
     const char* name;
     bool leases;
     std::function<void(const std::string&, const std::string&)> save;
+    // A file renamed away was read whole and may serve until its successor loads.
+    bool readVersionServes;
   };
   const Case cases[] = {
-      {"renamed over while leased", true, [](const std::string& path, const std::string& text) {
-         ASSERT_TRUE(ReplaceFile(path, text));
-       }},
-      {"written in place without a lease", false, [](const std::string& path, const std::string& text) {
-         WriteFile(path, text);
-       }},
+      {"renamed over while leased", true,
+       [](const std::string& path, const std::string& text) { ASSERT_TRUE(ReplaceFile(path, text)); }, true},
+      {"renamed over without a lease", false,
+       [](const std::string& path, const std::string& text) { ASSERT_TRUE(ReplaceFile(path, text)); }, true},
+      {"written in place without a lease", false,
+       [](const std::string& path, const std::string& text) { WriteFile(path, text); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,10 +352,33 @@ TEST_F(UrlFilterTest, SaveDuringALoadIsNotMissed) {
       SetStamp(configPath, 1000000200);
     };
     std::string during = Rewrite(filter);
-    EXPECT_TRUE(during == "/a.asp?x=1" || during == "/c.asp?x=1") << during;
+    EXPECT_TRUE(during == "/a.asp?x=1" || during == "/c.asp?x=1" || (c.readVersionServes && during == "/b.asp?x=1"))
+        << during;
     EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
     EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
   }
+}
+
+// A process without rules takes a file that was renamed away while it was read,
+// rather than going on without any; the file that took its name follows, even when
+// it carries the same time.
+TEST_F(UrlFilterTest, AFileRenamedAwayDuringTheFirstLoadServesUntilItsSuccessorLoads) {
+  ASSERT_TRUE(SetRegisteredPath(configPath));
+  LookingFilter filter;
+  filter.store.settleMilliseconds = 0;
+  filter.store.retryMilliseconds = 0;
+  EXPECT_EQ(Rewrite(filter), "");
+
+  WriteFile(configPath, Config("/b.asp"));
+  SetStamp(configPath, 1000000100);
+  LoadProbe probe(filter);
+  probe.onRead = [&] {
+    ASSERT_TRUE(ReplaceFile(configPath, Config("/c.asp")));
+    SetStamp(configPath, 1000000100);
+  };
+  EXPECT_EQ(Rewrite(filter), "/b.asp?x=1");
+  EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
+  EXPECT_EQ(Rewrite(filter), "/c.asp?x=1");
 }
 
 // File systems may stamp two saves within one clock tick alike; a stamp that fresh

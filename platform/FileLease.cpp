@@ -115,6 +115,16 @@ bool FileLease::Unchanged(const char* path) const noexcept {
   return static_cast<std::uint64_t>(named.st_dev) == device && static_cast<std::uint64_t>(named.st_ino) == inode;
 }
 
+bool FileLease::Replaced(const char* path) const noexcept {
+  if (fd < 0 || path == nullptr) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  if (static_cast<std::int64_t>(info.st_size) != size || WrittenTime(info) != written) return false;
+  struct stat named;
+  if (stat(path, &named) != 0) return true;
+  return static_cast<std::uint64_t>(named.st_dev) != device || static_cast<std::uint64_t>(named.st_ino) != inode;
+}
+
 bool FileLease::Leased() const noexcept { return leased; }
 
 void FileLease::Close() noexcept {

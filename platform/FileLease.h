@@ -28,7 +28,8 @@
 // it in the middle of a write (after truncating, say); one that does is read half
 // written; and while the file is written more often than the settling time, it is
 // never quiet. Both look at this one file: a save that renames a new file over it
-// is whole anyway, and Unchanged reports the rename.
+// is whole anyway: Unchanged reports the rename, and Replaced that what was read
+// is the whole file from before it.
 //
 // The kernel tells a lease holder's process that a writer is waiting by a signal,
 // SIGIO unless told otherwise, which ends a process that does not handle it. Open
@@ -59,6 +60,11 @@ class FileLease {
   // True when path still names the file that Open found quiet and that file has
   // not been written, truncated or touched since. False after Close.
   bool Unchanged(const char* path) const noexcept;
+  // True when path no longer names the file that Open found quiet (another file
+  // was renamed over it, or it was removed) and that file's length and last-write
+  // time are what Open found: what was read is one whole earlier version. Its
+  // change time is not asked, as losing its name changes it. False after Close.
+  bool Replaced(const char* path) const noexcept;
   // True while a lease is held.
   bool Leased() const noexcept;
   // Gives the lease back and closes the file; does nothing when none is open.
