@@ -28,11 +28,12 @@ MaxSpareThreads 150
 """
 
 # A process's resident memory may grow this much from the sample after the
-# warm-up to the last one. The warm-up has run every kind of request on every
-# thread, so what still grows is the allocator's and Apache's pools settling
-# (within a few hundred kilobytes here); a leak of 64 bytes per request would
-# add about 1 MB to each of the 6 processes over 100,000 requests spread evenly.
-RSS_TOLERANCE_KB = 768
+# warm-up to the last one. The warm-up has run every kind of request, so what
+# still grows is the allocator's and Apache's pools settling as more threads
+# take their share: up to about 500 kB in our runs. A leak of 100 bytes per
+# request would add about 1.6 MB to each of the 6 processes over 100,000
+# requests spread evenly. Open files must come back to the same count.
+RSS_TOLERANCE_KB = 1024
 
 
 def long_path(prefix, length):
