@@ -69,7 +69,11 @@ class ConfigTextStream : public ConfigStream {
   // and does not recurse (the tree reader stops at kMaxSectionDepth). A
   // ReadXByName that finds nothing leaves its out as it was, except that the
   // text out is null whenever ReadStringByName answers 0; a null out gives 0
-  // without moving, as a null buffer does for ReadBytesByName.
+  // without moving, as a null buffer does for ReadBytesByName. Like the tree
+  // reader, a search takes the lines of a byte block for bytes, whatever they
+  // look like, and passes over a block found by FindBytes and left unread.
+  // Unlike it, the cursor sees a section named twice in one parent as two:
+  // FindSection and GoToPath enter the first, where the tree merges the two.
   std::int32_t ReadBytesByName(const char* name, std::uint8_t* buffer, std::uint32_t length,
                                std::int32_t reserved) override;
   std::int32_t ReadInt64ByName(const char* name, std::int64_t* out, std::int32_t reserved) override;

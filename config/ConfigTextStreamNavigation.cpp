@@ -30,7 +30,6 @@ void ConfigTextStream::SeekTo(long position) {
 
 std::int32_t ConfigTextStream::Search(Goal goal, const char* name, std::size_t length, LineToken token) {
   if (!open || writing) return 0;
-  SetOpenBlock(nullptr);
   const std::int32_t start = Depth();
   // The end line of the current section pops it; it is pushed again when the
   // search returns into it. Parsed names fit a field.
@@ -41,6 +40,12 @@ std::int32_t ConfigTextStream::Search(Goal goal, const char* name, std::size_t l
     contentStart = contentStarts.Top();
   }
   while (ReadLine()) {
+    // The lines of a byte block, one found by name and left unread included,
+    // are bytes whatever they look like, as the tree loader takes them.
+    if (openBlock != nullptr) {
+      if (IsBlockEndLine()) SetOpenBlock(nullptr);
+      continue;
+    }
     LineToken parsed = ParseLine();
     if (parsed == LineToken::SectionEnd && Depth() < start) {
       if (goal == Goal::Leave) return 1;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "config/ConfigFile.h"
 #include "config/ConfigTestSupport.h"
 #include "config/ConfigTextStream.h"
 
@@ -167,6 +168,72 @@ TEST(ConfigTextStreamNavigationTest, DeeplyNestedFileIsNavigatedWhole) {
   int found = 0;
   while (stream.NextSection()) ++found;
   EXPECT_EQ(found, kLevels);
+}
+
+// What the tree loader takes for (int)A in the section at path: its first
+// element, or "absent".
+std::string TreeInt(const std::string& file, const char* path) {
+  ConfigFile config(file.c_str(), 0);
+  if (config.Load() != 1) return "unreadable";
+  const ConfigSection* section = &config;
+  std::string rest = path;
+  for (std::size_t slash; !rest.empty(); rest = slash == std::string::npos ? "" : rest.substr(slash + 1)) {
+    slash = rest.find('/');
+    section = section->SectionByName(rest.substr(0, slash).c_str());
+  }
+  const ConfigValue* value = section->ValueByName("A");
+  return value->IsAbsent() ? "absent" : std::to_string(value->AsInt());
+}
+
+std::string CursorInt(ConfigTextStream& stream, const char* path) {
+  std::int32_t out = 0;
+  if (!stream.GoToPath(path)) return "no path";
+  return stream.ReadIntByName("A", &out, 0) ? std::to_string(out) : "absent";
+}
+
+// The cursor reads a file as the tree loader does: a line of a byte block is
+// a byte line whatever it looks like, and a value only where the tree has one.
+TEST(ConfigTextStreamNavigationTest, ReadsTheValuesTheTreeLoaderReads) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* path;
+    const char* value;
+  };
+  const Row rows[] = {
+      {"value line inside a byte block (fault)", "[ B:\n(int)A=1\n] B;\n(int)A=2\n", "", "2"},
+      {"inside a block begun with an index", "[ B[k]:\n(int)A=1\n] B;\n(int)A=2\n", "", "2"},
+      {"inside a block that never ends", "(int)X=0\n[ B:\n(int)A=1\n", "", "absent"},
+      {"an end line of another block inside a block", "[ B:\n] C;\n(int)A=1\n] B;\n(int)A=2\n", "", "2"},
+      {"a block inside a section, holding the section's end line",
+       "{ S:\n[ B:\n} S;\n(int)A=1\n] B;\n(int)A=2\n} S;\n(int)A=3\n", "S", "2"},
+      {"a section begin line inside a block", "[ B:\n{ S:\n(int)A=1\n} S;\n] B;\n{ S:\n(int)A=2\n} S;\n", "S",
+       "2"},
+      {"a sub-section's value", "{ S:\n{ T:\n(int)A=1\n} T;\n(int)A=2\n} S;\n", "S", "2"},
+      {"an end line naming another section", "{ S:\n} T;\n(int)A=1\n} S;\n(int)A=2\n", "", "2"},
+      {"a section line without a name holds no section", "{ :\n(int)A=1\n} ;\n(int)A=2\n", "", "1"},
+      {"a comment line", ";(int)A=1\n(int)A=2\n", "", "2"},
+  };
+  ScratchDirectory directory;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = directory.File("table.cfg");
+    WriteFile(path, row.text);
+    ConfigTextStream stream(path.c_str(), 0);
+    ASSERT_EQ(stream.IsOpen(), 1);
+    EXPECT_EQ(TreeInt(path, row.path), row.value);
+    EXPECT_EQ(CursorInt(stream, row.path), row.value);
+  }
+}
+
+// A byte block found by name and not read is passed over by the next search.
+TEST(ConfigTextStreamNavigationTest, AFoundByteBlockIsPassedOver) {
+  ScratchDirectory directory;
+  const std::string path = directory.File("block.cfg");
+  WriteFile(path, "[ B:\n(int)A=1\n] B;\n(int)A=2\n");
+  ConfigTextStream stream(path.c_str(), 0);
+  std::int32_t out = 0;
+  EXPECT_EQ(Results({stream.FindBytes("B"), stream.ReadIntByName("A", &out, 0), out}), "1 1 2");
 }
 
 TEST(ConfigTextStreamNavigationTest, AWritingStreamDoesNotMove) {
