@@ -77,20 +77,31 @@ void PassOverSection(ConfigStream* stream) {
 
 }  // namespace
 
-ConfigValue* ConfigSection::ReadValueNamed(const char* name, NameIndex& names) {
+namespace {
+
+// The item of that name, made by atOrNew(existing position, &new position) when
+// there is none, and then recorded in names.
+template <typename AtOrNew>
+auto ReadNamed(const char* name, NameIndex& names, AtOrNew atOrNew) {
   std::int32_t existing = names.IndexOf(name);
   std::int32_t position = 0;
-  ConfigValue* value = ValueAtOrNew(name, existing, &position);
-  if (existing == 0 && value != nullptr) names.Added(value->GetName(), position);
-  return value;
+  auto* item = atOrNew(existing, &position);
+  if (existing == 0 && item != nullptr) names.Added(item->GetName(), position);
+  return item;
+}
+
+}  // namespace
+
+ConfigValue* ConfigSection::ReadValueNamed(const char* name, NameIndex& names) {
+  return ReadNamed(name, names, [&](std::int32_t existing, std::int32_t* position) {
+    return ValueAtOrNew(name, existing, position);
+  });
 }
 
 ConfigSection* ConfigSection::ReadSectionNamed(const char* name, NameIndex& names) {
-  std::int32_t existing = names.IndexOf(name);
-  std::int32_t position = 0;
-  ConfigSection* section = SectionAtOrNew(name, existing, &position);
-  if (existing == 0 && section != nullptr) names.Added(section->GetName(), position);
-  return section;
+  return ReadNamed(name, names, [&](std::int32_t existing, std::int32_t* position) {
+    return SectionAtOrNew(name, existing, position);
+  });
 }
 
 std::int32_t ConfigSection::ReadItems(ConfigStream* stream, std::int32_t limit, std::int32_t depth) {
