@@ -81,6 +81,9 @@ class VelkoraTest(unittest.TestCase):
         cls.server._give_to_children(target)
         if atomic:
             os.replace(target, cls.config)
+        # A process looks at the file at most every 10 ms; past that, its next
+        # request loads the save.
+        time.sleep(0.03)
 
     def setUp(self):
         self.save(self.base_rules())
