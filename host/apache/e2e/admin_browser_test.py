@@ -9,6 +9,7 @@ import re
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 
@@ -135,6 +136,8 @@ class AdminBrowserTest(unittest.TestCase):
         return [option.get_attribute("value") for option in Select(self.field("URLList")).options]
 
     def assertRewrites(self, path, *texts):
+        # A process looks at the configuration at most every 10 ms.
+        time.sleep(0.03)
         response = self.server.request(path)
         self.assertEqual(response.status, 200, "%s: %s" % (path, response.text[:300]))
         for text in texts:

@@ -4,6 +4,7 @@ through the tool rewriting the next request without a restart."""
 
 import os
 import sys
+import time
 import unittest
 import urllib.parse
 
@@ -113,6 +114,8 @@ class AdminHttpTest(unittest.TestCase):
                 self.assertEqual(self.site.tool(query).status, 200)
 
     def assertReachesDumper(self, path, *texts):
+        # A process looks at the configuration at most every 10 ms.
+        time.sleep(0.03)
         response = self.server.request(path)
         self.assertEqual(response.status, 200, "%s: %s" % (path, response.text[:300]))
         for text in texts:
