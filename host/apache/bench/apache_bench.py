@@ -164,6 +164,13 @@ class Setup:
                 ticks += int(fields[11]) + int(fields[12])
         return ticks / os.sysconf("SC_CLK_TCK")
 
+    def prime(self, options):
+        """Makes every process take its first load of the filter's rules: a
+        process that has none yet passes requests unchanged while its first load
+        runs, so these answers are not judged."""
+        if self.kind == "filter":
+            run_wrk(self, options, 1, "http://127.0.0.1:%d%s" % (self.server.port, self.path))
+
     def measure(self, options, seconds, keep=True):
         before = self.cpu_seconds()
         result = run_wrk(self, options, seconds, "http://127.0.0.1:%d%s" % (self.server.port, self.path))
@@ -355,6 +362,7 @@ def main():
         for setup in setups:
             setup.start()
         for setup in setups:
+            setup.prime(options)
             setup.check()
             setup.measure(options, options.warmup, keep=False)
         for number in range(options.rounds):
