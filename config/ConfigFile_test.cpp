@@ -81,6 +81,23 @@ int SaveA(const std::string& path) {
 }
 
 // A tree big enough that its file exceeds any small size limit.
+// Save while files may grow to at most limit bytes, as on a full disk: writes
+// beyond it fail. -1 when the limit cannot be set.
+std::int32_t SaveWithinFileSize(ConfigFile& config, rlim_t limit) {
+  struct rlimit previous {};
+  if (getrlimit(RLIMIT_FSIZE, &previous) != 0) return -1;
+  struct rlimit limited = previous;
+  limited.rlim_cur = limit;
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  std::int32_t result = -1;
+  if (setrlimit(RLIMIT_FSIZE, &limited) == 0) {
+    result = config.Save();
+    setrlimit(RLIMIT_FSIZE, &previous);
+  }
+  std::signal(SIGXFSZ, previousHandler);
+  return result;
+}
+
 void FillLarge(ConfigSection& root) {
   ConfigSection* section = root.GetOrCreateSection("COMPURLS");
   for (int i = 0; i < 200; ++i) section->AddTextElement("Rule", "/catalog/cat/12/page/3", nullptr);
@@ -224,16 +241,7 @@ TEST(ConfigFileTest, FailedSaveReturnsZeroAndKeepsTheOldFile) {
   FillLarge(config);
 
   // The disk fills up: writes beyond the size limit fail.
-  struct rlimit previous {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  struct rlimit limited = previous;
-  limited.rlim_cur = 256;
-  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const std::int32_t result = config.Save();
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(SaveWithinFileSize(config, 256), 0);
   EXPECT_EQ(ReadFile(path), kSavedFile);
   EXPECT_EQ(directory.Listing(), "keep.cfg\n");
 
@@ -336,16 +344,7 @@ TEST(ConfigFileTest, SaveReachesEveryHardLink) {
   WriteFile(path, "(int)Old=1\n");
   ConfigFile config(path.c_str(), 1);
   FillLarge(config);
-  struct rlimit previous {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  struct rlimit limited = previous;
-  limited.rlim_cur = 256;
-  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const std::int32_t result = config.Save();
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(SaveWithinFileSize(config, 256), 0);
   EXPECT_EQ(ReadFile(other), "(int)Old=1\n");
   EXPECT_EQ(directory.Listing(), "linked.cfg\nother.cfg\n");
 }

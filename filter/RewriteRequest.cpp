@@ -31,7 +31,6 @@ class UrlText {
     std::memcpy(end, text, length);
     end += length;
   }
-  void Add(const char* text) noexcept { Add(text, std::strlen(text)); }
   void Add(char c) noexcept { *end++ = c; }
   char* end;
 };
@@ -68,7 +67,7 @@ void AddPairs(const char* rest, std::size_t length, const char* start, UrlText& 
 // The new URL: Script, then the query after "?" (or "&" when Script has one).
 void BuildUrl(const IndexedRule& rule, const char* rest, std::size_t restLength, char* buffer) {
   UrlText url(buffer);
-  url.Add(rule.script);
+  url.Add(rule.script, rule.scriptLength);
   char* joint = url.end;
   url.Add('?');
   char* query = url.end;
@@ -79,13 +78,13 @@ void BuildUrl(const IndexedRule& rule, const char* rest, std::size_t restLength,
       ++rest;
       --restLength;
     }
-    url.Add(rule.variable);
+    url.Add(rule.variable, rule.variableLength);
     url.Add('=');
     url.Add(rest, restLength);
   }
   if (url.end == query) {
     url.end = joint;  // no query: no joint either
-  } else if (std::strchr(rule.script, '?') != nullptr) {
+  } else if (rule.scriptHasQuery) {
     *joint = '&';
   }
   *url.end = '\0';
@@ -143,8 +142,7 @@ DWORD RewriteRequest(FilterRequest& request, const RuleIndex* rules, RewriteLog&
   if (rule->scheme != 1 && rule->scheme != 3) return SF_STATUS_REQ_NEXT_NOTIFICATION;
 
   // Pairs add at most one character per character of the rest, and one more.
-  const std::size_t longest =
-      std::strlen(rule->script) + 1 + std::strlen(rule->variable) + 1 + 2 * restLength + 2;
+  const std::size_t longest = rule->scriptLength + 1 + rule->variableLength + 1 + 2 * restLength + 2;
   char local[kLocalUrlSize];
   char* newUrl = longest <= sizeof local ? local : static_cast<char*>(AllocateBytes(longest));
   // Out of memory: a half-built URL must never reach the server.

@@ -41,9 +41,11 @@ bool RuleIndex::Build(ConfigSection* config) noexcept {
       if (rule->IsAbsent() || name == nullptr) continue;
       int policy = rule->ValueByName("MatchURLExactly")->AsInt();
       if (policy != kPolicyExactly && policy != kPolicyPartially) policy = defaultPolicy;
+      const char* variable = TextOf(rule, "SubURLVar");
+      const char* script = TextOf(rule, "Script");
       rules.push_back(IndexedRule{name, std::strlen(name), policy == kPolicyExactly,
-                                  rule->ValueByName("Scheme")->AsInt(), TextOf(rule, "SubURLVar"),
-                                  TextOf(rule, "Script")});
+                                  rule->ValueByName("Scheme")->AsInt(), variable, std::strlen(variable), script,
+                                  std::strlen(script), std::strchr(script, '?') != nullptr});
       Insert(static_cast<std::int32_t>(rules.size() - 1));
     }
   } catch (const std::bad_alloc&) {

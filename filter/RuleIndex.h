@@ -25,7 +25,10 @@ struct IndexedRule {
   bool exact;  // the policy that applies, MAIN's default resolved
   std::int32_t scheme;
   const char* variable;  // SubURLVar
+  std::size_t variableLength;
   const char* script;
+  std::size_t scriptLength;
+  bool scriptHasQuery;  // a query is then joined with "&"
 };
 
 class RuleIndex {

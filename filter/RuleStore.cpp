@@ -168,12 +168,12 @@ ConfigSnapshot* RuleStore::Load(const ConfigSnapshot* previous) noexcept {
   ConfigFile* tree = new (std::nothrow) ConfigFile(fresh->path, kFilterOpenMode);
   std::int32_t loaded = tree != nullptr ? tree->Load() : 0;
   if (loadHook != nullptr) loadHook(loadHookContext, true);
-  bool whole = lease.Unchanged(fresh->path);
   // A file renamed away during the read was read whole: it serves until the file
   // that took its name is loaded, which the next look starts.
-  bool replaced = !whole && lease.Replaced(fresh->path);
+  FileLease::Since since = lease.SinceOpen(fresh->path);
+  bool replaced = since == FileLease::Since::replaced;
   lease.Close();
-  if (!whole && !replaced) {
+  if (since == FileLease::Since::written) {
     delete tree;
     delete fresh;
     return nullptr;

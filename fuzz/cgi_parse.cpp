@@ -14,6 +14,7 @@
 #include "cgi/CgiParser.h"
 #include "cgi/CgiRequest.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ParsedRequest.h"
 #include "objects/Allocation.h"
 
 namespace {
@@ -108,17 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* cookie = fields.CString(2);
   CheckReadDecimal(contentLength);
 
-  std::FILE* stream = body.empty() ? nullptr : fmemopen(&body[0], body.size(), "rb");
-  CgiParseState state;
-  InitParseState(state, contentLength, stream, query, cookie);
-  CgiCollection form;
-  CgiCollection queryValues;
-  CgiCollection cookies;
-  ParseRequest(state, form, queryValues, cookies);
-  if (stream != nullptr) std::fclose(stream);
+  const fuzz::ParsedRequest parsed(body, contentLength, query, cookie);
+  const CgiCollection& form = parsed.form;
+  const CgiCollection& queryValues = parsed.queryValues;
+  const CgiCollection& cookies = parsed.cookies;
 
   // The body is read no further than CONTENT_LENGTH and no further than it goes.
-  std::size_t announced = state.contentLength > 0 ? static_cast<std::size_t>(state.contentLength) : 0;
+  std::size_t announced = parsed.state.contentLength > 0 ? static_cast<std::size_t>(parsed.state.contentLength) : 0;
   std::string consumed = body.substr(0, std::min(announced, body.size()));
   FUZZ_CHECK(StoredValues(form) == NamedEntries(consumed, '&'), "form: %d values from %d named entries",
              static_cast<int>(StoredValues(form)), static_cast<int>(NamedEntries(consumed, '&')));

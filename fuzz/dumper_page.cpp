@@ -17,6 +17,7 @@
 #include "cgi/CgiParser.h"
 #include "cgi/CgiRequest.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ParsedRequest.h"
 
 namespace {
 
@@ -58,15 +59,10 @@ std::string Page(std::vector<std::string> environment, const char* contentLength
   FUZZ_CHECK(ftruncate(fileno(out), 0) == 0, "cannot empty the page file");
   std::rewind(out);
 
-  std::string bodyCopy = body;
-  std::FILE* stream = bodyCopy.empty() ? nullptr : fmemopen(&bodyCopy[0], bodyCopy.size(), "rb");
-  CgiParseState state;
-  InitParseState(state, contentLength, stream, query, cookie);
-  CgiCollection form;
-  CgiCollection queryValues;
-  CgiCollection cookies;
-  ParseRequest(state, form, queryValues, cookies);
-  if (stream != nullptr) std::fclose(stream);
+  fuzz::ParsedRequest parsed(body, contentLength, query, cookie);
+  CgiCollection& form = parsed.form;
+  CgiCollection& queryValues = parsed.queryValues;
+  CgiCollection& cookies = parsed.cookies;
   *values = Values(form) + Values(queryValues) + Values(cookies);
 
   std::vector<char*> envp;

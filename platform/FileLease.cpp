@@ -102,28 +102,21 @@ FileLease::Result FileLease::Open(const char* path, unsigned int settleMilliseco
 
 FileTime FileLease::Stamp() const noexcept { return written; }
 
-bool FileLease::Unchanged(const char* path) const noexcept {
-  if (fd < 0 || path == nullptr) return false;
+FileLease::Since FileLease::SinceOpen(const char* path) const noexcept {
+  if (fd < 0 || path == nullptr) return Since::written;
   struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  if (static_cast<std::int64_t>(info.st_size) != size || WrittenTime(info) != written ||
-      ChangedTime(info) != changed) {
-    return false;
-  }
+  if (fstat(fd, &info) != 0) return Since::written;
+  if (static_cast<std::int64_t>(info.st_size) != size || WrittenTime(info) != written) return Since::written;
   struct stat named;
-  if (stat(path, &named) != 0) return false;
-  return static_cast<std::uint64_t>(named.st_dev) == device && static_cast<std::uint64_t>(named.st_ino) == inode;
+  if (stat(path, &named) != 0 || static_cast<std::uint64_t>(named.st_dev) != device ||
+      static_cast<std::uint64_t>(named.st_ino) != inode) {
+    // Losing its name changes a file's change time, so that is not asked here.
+    return Since::replaced;
+  }
+  return ChangedTime(info) == changed ? Since::unchanged : Since::written;
 }
 
-bool FileLease::Replaced(const char* path) const noexcept {
-  if (fd < 0 || path == nullptr) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  if (static_cast<std::int64_t>(info.st_size) != size || WrittenTime(info) != written) return false;
-  struct stat named;
-  if (stat(path, &named) != 0) return true;
-  return static_cast<std::uint64_t>(named.st_dev) != device || static_cast<std::uint64_t>(named.st_ino) != inode;
-}
+bool FileLease::Unchanged(const char* path) const noexcept { return SinceOpen(path) == Since::unchanged; }
 
 bool FileLease::Leased() const noexcept { return leased; }
 

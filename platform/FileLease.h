@@ -28,8 +28,8 @@
 // it in the middle of a write (after truncating, say); one that does is read half
 // written; and while the file is written more often than the settling time, it is
 // never quiet. Both look at this one file: a save that renames a new file over it
-// is whole anyway: Unchanged reports the rename, and Replaced that what was read
-// is the whole file from before it.
+// is whole anyway: SinceOpen reports that what was read is the whole file from
+// before it.
 //
 // The kernel tells a lease holder's process that a writer is waiting by a signal,
 // SIGIO unless told otherwise, which ends a process that does not handle it. Open
@@ -57,14 +57,15 @@ class FileLease {
   Result Open(const char* path, unsigned int settleMilliseconds) noexcept;
   // The last-write time of the file that Open found quiet.
   FileTime Stamp() const noexcept;
-  // True when path still names the file that Open found quiet and that file has
-  // not been written, truncated or touched since. False after Close.
+  // What became of the file that Open found quiet. unchanged: path still names it
+  // and it has not been written, truncated or touched. replaced: path no longer
+  // names it (another file was renamed over it, or it was removed) and its length
+  // and last-write time are what Open found, so what was read is one whole earlier
+  // version. written: anything else, and always after Close.
+  enum class Since { unchanged, replaced, written };
+  Since SinceOpen(const char* path) const noexcept;
+  // SinceOpen(path) == Since::unchanged.
   bool Unchanged(const char* path) const noexcept;
-  // True when path no longer names the file that Open found quiet (another file
-  // was renamed over it, or it was removed) and that file's length and last-write
-  // time are what Open found: what was read is one whole earlier version. Its
-  // change time is not asked, as losing its name changes it. False after Close.
-  bool Replaced(const char* path) const noexcept;
   // True while a lease is held.
   bool Leased() const noexcept;
   // Gives the lease back and closes the file; does nothing when none is open.

@@ -26,6 +26,7 @@
 #include "filter/LocalRequest.h"
 #include "filter/RewriteLog.h"
 #include "filter/RewriteRequest.h"
+#include "filter/RuleIndex.h"
 #include "host/cli/ConfigCheck.h"
 
 namespace {
@@ -104,16 +105,16 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
 }
 
 // Prints the URL the request continues with; true when the filter rewrote it.
-bool RunOne(ConfigSection& config, RewriteLog& log, const char* host, const char* port, const char* url) {
+bool RunOne(const RuleIndex& rules, RewriteLog& log, const char* host, const char* port, const char* url) {
   LocalRequest request(host, port, url);
-  DWORD status = RewriteRequest(request, &config, log);
+  DWORD status = RewriteRequest(request, &rules, log);
   std::printf("%s\n", request.CurrentUrl());
   std::fflush(stdout);
   return status == SF_STATUS_REQ_HANDLED_NOTIFICATION;
 }
 
 // One result line for every request line; blank lines are skipped.
-void RunLines(ConfigSection& config, RewriteLog& log) {
+void RunLines(const RuleIndex& rules, RewriteLog& log) {
   std::string line;
   for (long number = 1; std::getline(std::cin, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -127,7 +128,7 @@ void RunLines(ConfigSection& config, RewriteLog& log) {
       std::fflush(stdout);
       continue;
     }
-    RunOne(config, log, words[0].c_str(), words[1].c_str(), words[2].c_str());
+    RunOne(rules, log, words[0].c_str(), words[1].c_str(), words[2].c_str());
   }
 }
 
@@ -148,15 +149,16 @@ int main(int argc, char** argv) {
 
   // Loaded as the filter loads it.
   ConfigFile config(options.configPath, 0);
-  if (config.Load() == 0) {
+  RuleIndex rules;
+  if (config.Load() == 0 || !rules.Build(&config)) {
     std::fprintf(stderr, "%s: cannot load the configuration file '%s'\n", kProgram, options.configPath);
     return kFailed;
   }
   TraceLog log(options.trace);
   if (options.request.empty()) {
-    RunLines(config, log);
+    RunLines(rules, log);
     return kRewritten;
   }
-  bool rewritten = RunOne(config, log, options.request[0], options.request[1], options.request[2]);
+  bool rewritten = RunOne(rules, log, options.request[0], options.request[1], options.request[2]);
   return rewritten ? kRewritten : kUnchanged;
 }

@@ -19,10 +19,9 @@ import harness  # noqa: E402
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import WebDriverException
+    from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
-    from selenium.webdriver.support import expected_conditions
     from selenium.webdriver.support.ui import Select, WebDriverWait
 except ImportError:
     sys.exit("python3-selenium is missing (Debian packages chromium, chromium-driver, python3-selenium)")
@@ -43,6 +42,18 @@ def start_browser(profile):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+def gone(element):
+    """True once element left the document. Caught in the middle of a page load,
+    chromedriver may say so with a plain error rather than a stale reference."""
+    try:
+        element.is_enabled()
+        return False
+    except WebDriverException as error:
+        if isinstance(error, StaleElementReferenceException) or "does not belong to the document" in str(error):
+            return True
+        raise
 
 
 class AdminBrowserTest(unittest.TestCase):
@@ -98,7 +109,7 @@ class AdminBrowserTest(unittest.TestCase):
     def leave_page_by(self, action):
         old = self.browser.find_element(By.TAG_NAME, "html")
         action()
-        self.wait_for(expected_conditions.staleness_of(old))
+        self.wait_for(lambda browser: gone(old))
         self.wait_for(lambda browser: browser.execute_script("return document.readyState") == "complete")
 
     def wait_for(self, condition):
